@@ -1,0 +1,28 @@
+// main(): the program window by default, headless subcommands otherwise.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+int main(int argc, char** argv) {
+    using namespace ts8840::app;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const GlobalOptions options = ParseGlobalOptions(args);
+    if (!options.error.empty()) {
+        std::cerr << options.error << '\n';
+        PrintUsage(std::cerr);
+        return kExitUsage;
+    }
+    if (options.rest.empty() || options.rest[0] == "--help" || options.rest[0] == "-h") {
+        PrintUsage(std::cout);
+        return options.rest.empty() ? kExitUsage : kExitOk;
+    }
+    const std::string& command = options.rest[0];
+    if (command == "console") {
+        return RunConsole(options, std::cin, std::cout, std::cerr);
+    }
+    std::cerr << "Unknown command: " << command << '\n';
+    PrintUsage(std::cerr);
+    return kExitUsage;
+}
