@@ -1,0 +1,63 @@
+// WriteRegister8 round trips through the real library binding against the emulated kit: the host's
+// own cost per command with the wire model off, and measured time over the modelled minimum with it on.
+#include <benchmark/benchmark.h>
+
+#include "kit/kit_interface.h"
+#include "sim/kitsim_control.h"
+
+namespace {
+
+bool OpenRunningKit(ts8840::kit::CKitInterface& kit) {
+    kitsim_reset();
+    kit.Link().SetLibraryPath(TS8840_KITSIM_PATH);
+    if (!kit.Link().LoadLibraryEntries() || !kit.Link().OpenKit()) {
+        return false;
+    }
+    kitsim_start_firmware();
+    return kit.Link().SetRunSpeed();
+}
+
+void BM_WriteRegister8_WireModelOff(benchmark::State& state) {
+    ts8840::kit::CKitInterface kit;
+    if (!OpenRunningKit(kit)) {
+        state.SkipWithError("emulated kit did not open");
+        return;
+    }
+    std::uint8_t data = 0;
+    for (auto _ : state) {
+        if (!kit.WriteRegister8(0x1F, data++, 1)) {
+            state.SkipWithError("command failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteRegister8_WireModelOff)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteRegister8_WireModelOn(benchmark::State& state) {
+    ts8840::kit::CKitInterface kit;
+    if (!OpenRunningKit(kit)) {
+        state.SkipWithError("emulated kit did not open");
+        return;
+    }
+    kitsim_set_wire_model(1, 1000);
+    // 7E 02 address data header out, the single acknowledgement back
+    const double minimumUs = kitsim_exchange_minimum_us(5, 1);
+    std::uint8_t data = 0;
+    for (auto _ : state) {
+        if (!kit.WriteRegister8(0x1F, data++, 1)) {
+            state.SkipWithError("command failed");
+            break;
+        }
+    }
+    state.counters["modelled_min_us"] = minimumUs;
+    state.counters["ratio"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * minimumUs * 1e-6,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    kitsim_set_wire_model(0, 0);
+}
+BENCHMARK(BM_WriteRegister8_WireModelOn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
