@@ -1,0 +1,37 @@
+// Settings of the emulated kit: defaults, and the KITSIM_* environment variables that override them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ts8840::sim {
+
+struct KitSettings {
+    std::string kitName = "KT5120";
+    std::uint32_t userAreaSize = 64;
+    std::string manufacturerId = "NV";
+    int bootVersion = 1;           // 1: "Rorizeza E1", 2: "Rorizeza E2"
+    int bootSilentPolls = 0;       // -1: never answers
+    std::int64_t stopAfter = -1;   // -1: off
+    std::int64_t refuseBlock = 0;  // 0: off
+    std::int64_t wrongReply = 0;   // 0: off
+    double timeoutScale = 1.0;
+    bool virtualClock = true;
+    bool wireModel = false;
+    std::int64_t latencyUs = -1;  // -1: follow the bridge's latency timer
+    std::string wireLog;          // empty: no log
+    bool passive = false;
+    bool firmwareRunning = false;  // start in the running firmware
+};
+
+// Defaults overridden by the environment. An unreadable value keeps the default and is reported on
+// standard error once per reading.
+[[nodiscard]] KitSettings SettingsFromEnvironment();
+
+// Parsers shared by the environment and tests; false when the text is not a valid value.
+[[nodiscard]] bool ParseInteger(const char* text, std::int64_t* value);
+[[nodiscard]] bool ParseScale(const char* text, double* value);
+[[nodiscard]] bool ParseSwitch(const char* text, bool* value);
+[[nodiscard]] bool ParseBootVersion(const char* text, int* value);
+
+}  // namespace ts8840::sim
