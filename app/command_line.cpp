@@ -13,6 +13,7 @@
 
 #include "kit/kit_interface.h"
 #include "kit/startup_sequence.h"
+#include "tools/console_commands.h"
 #include "tools/hwire_access.h"
 
 namespace ts8840::app {
@@ -25,7 +26,9 @@ constexpr const char* kUsage =
     "With no command the program window opens. Commands:\n"
     "  console                 start the kit, then read commands from standard input, one per line:\n"
     "                          info | header 1|2 | write ADDR DATA | write16 ADDR DATA |\n"
-    "                          read ADDR | read16 ADDR | reset | quit\n"
+    "                          read ADDR | read16 ADDR | reset | table FILE | trace FILE | quit\n"
+    "                          (table runs the enabled rows of a register-set file; trace saves the\n"
+    "                          kit's whole H-WIRE trace to FILE)\n"
     "  compile FILE.ksc [--words]\n"
     "                          compile a kit script and write debug_file.txt in the current folder\n"
     "\n"
@@ -39,6 +42,7 @@ constexpr const char* kAddressTooLong = "Error - Register address is at most 2 h
 constexpr const char* kDataTooLong = "Error - Register data is at most 4 hexadecimal digits";
 constexpr const char* kUnknownCommand = "Error - Unknown command: ";
 constexpr const char* kBadHeader = "Error - Header must be 1 or 2";
+constexpr const char* kMissingFile = "Error - A file name is needed";
 
 // Waits on the main thread for the boot-loader poll's outcome.
 class PollWaiter : public kit::IBootLoaderEvents {
@@ -68,6 +72,17 @@ private:
     std::condition_variable m_done;
     Outcome m_outcome = Outcome::kPending;
 };
+
+// What follows the command word, without surrounding blanks: a file name may hold spaces.
+std::string ArgumentText(const std::string& line, const std::string& command) {
+    const std::size_t start = line.find(command) + command.size();
+    const std::size_t first = line.find_first_not_of(" \t", start);
+    if (first == std::string::npos) {
+        return {};
+    }
+    const std::size_t last = line.find_last_not_of(" \t");
+    return line.substr(first, last - first + 1);
+}
 
 // The console's fields behave like the page's edit fields: letters become capitals.
 std::string Capitals(std::string text) {
@@ -210,6 +225,20 @@ int RunConsole(const GlobalOptions& options, std::istream& in, std::ostream& out
             } else {
                 result = tools::ReadRegisterText(kitInterface, first, command == "read", header);
                 printed = result.IsValidationError() ? result.message : result.readText;
+            }
+        } else if (command == "table" || command == "trace") {
+            const std::string path = ArgumentText(line, command);
+            if (path.empty()) {
+                printed = kMissingFile;
+            } else {
+                const tools::ConsoleStatus status = command == "table"
+                                                        ? tools::RunTableFile(kitInterface, header, path, out)
+                                                        : tools::SaveWholeTrace(kitInterface, path, out);
+                if (status == tools::ConsoleStatus::kKitFailed) {
+                    kit::ReportCommunicationFailure(report);
+                    return kExitKitFailure;
+                }
+                continue;  // the command printed its own lines
             }
         } else if (command == "reset") {
             result = tools::GeneralResetHeader(kitInterface, header);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/gui_launch.h"
 
 int main(int argc, char** argv) {
     using namespace ts8840::app;
@@ -14,11 +15,14 @@ int main(int argc, char** argv) {
         PrintUsage(std::cerr);
         return kExitUsage;
     }
-    if (options.rest.empty() || options.rest[0] == "--help" || options.rest[0] == "-h") {
-        PrintUsage(std::cout);
-        return options.rest.empty() ? kExitUsage : kExitOk;
+    if (options.rest.empty()) {
+        return RunGui(options, argc, argv);
     }
     const std::string& command = options.rest[0];
+    if (command == "--help" || command == "-h") {
+        PrintUsage(std::cout);
+        return kExitOk;
+    }
     if (command == "console") {
         return RunConsole(options, std::cin, std::cout, std::cerr);
     }

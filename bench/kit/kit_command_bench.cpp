@@ -56,7 +56,13 @@ void BM_WriteRegister8_WireModelOn(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     kitsim_set_wire_model(0, 0);
 }
-BENCHMARK(BM_WriteRegister8_WireModelOn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Other work on the machine shows as outliers in a mean, so the median of repetitions is the figure.
+BENCHMARK(BM_WriteRegister8_WireModelOn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -58,9 +58,10 @@ TEST(ConsoleFailures, ASilentBootLoaderPromptsForTheResetButton) {
     EXPECT_EQ(run.out, "00\n");
 }
 
+// The start-up's own request for the kit information is the kit's first command.
 TEST(ConsoleFailures, AKitThatStopsAnsweringEndsWithStatusTwo) {
     const auto run = RunProgram({"--emulator", "console"}, "write 1 1\nwrite 1 2\nread 1\n",
-                                {"KITSIM_STOP_AFTER=1", "KITSIM_TIMEOUT_SCALE=0.01"});
+                                {"KITSIM_STOP_AFTER=2", "KITSIM_TIMEOUT_SCALE=0.01"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "ok\n");
     EXPECT_EQ(run.err,

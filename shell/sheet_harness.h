@@ -1,0 +1,54 @@
+// SheetHarness: a main sheet built the way the program builds it, on a given bridge library, with
+// the recording UiServices and settings in a temporary folder. The tests of the sheet and of every
+// page start one on the emulated kit.
+#pragma once
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "kit/kit_interface.h"
+#include "shell/recording_ui_services.h"
+#include "shell/sheet_pages.h"
+#include "shell/ts8840_sheet.h"
+
+namespace ts8840::shell {
+
+struct SheetHarnessOptions {
+    std::string libraryPath;        // the bridge library (the emulated kit's file in the tests)
+    std::string firmwareFolder;     // where the firmware file lies; empty: beside the test program
+    bool shortLoaderPauses = true;  // the firmware download's pauses take no time
+};
+
+class SheetHarness {
+public:
+    explicit SheetHarness(const SheetHarnessOptions& options, SheetPageList pages = StandardPages());
+    ~SheetHarness();
+    SheetHarness(const SheetHarness&) = delete;
+    SheetHarness& operator=(const SheetHarness&) = delete;
+
+    // Starts the sheet (library, kit, boot-loader poll) and shows it. False when Start refused.
+    [[nodiscard]] bool Start();
+    // Waits until the start-up has ended; true when the sheet was enabled.
+    [[nodiscard]] bool WaitForStartup(int timeoutMs = 20000);
+    // Start then WaitForStartup.
+    [[nodiscard]] bool StartAndWait(int timeoutMs = 20000);
+    [[nodiscard]] bool StartupFinished() const { return m_finished; }
+
+    RecordingUiServices& Ui() { return m_ui; }
+    kit::CKitInterface& Kit() { return m_kit; }
+    CTS8840Sheet& Sheet() { return *m_sheet; }
+    QSettings& Settings() { return *m_settings; }
+
+private:
+    QTemporaryDir m_settingsFolder;
+    RecordingUiServices m_ui;
+    std::unique_ptr<QSettings> m_settings;
+    kit::CKitInterface m_kit;
+    std::unique_ptr<CTS8840Sheet> m_sheet;
+    bool m_finished = false;
+    bool m_started = false;
+};
+
+}  // namespace ts8840::shell

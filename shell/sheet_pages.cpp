@@ -1,0 +1,32 @@
+// The six tool pages of the main sheet. A new page class is plugged in here, in its row.
+#include "shell/sheet_pages.h"
+
+#include "tools/ui/hwire_control.h"
+#include "tools/ui/hwire_control_ext.h"
+
+namespace ts8840::shell {
+
+namespace {
+constexpr const char* kHwireControlTitle = "H-WIRE Control";
+constexpr const char* kHwireExt1Title = "H-WIRE Ctrl Ext.1";
+constexpr const char* kHwireExt2Title = "H-WIRE Ctrl Ext.2";
+constexpr const char* kImageTitle = "Function Image Load";
+constexpr const char* kMemLoadTitle = "Program Serial Memory";
+constexpr const char* kScriptTitle = "Script Handler";
+}  // namespace
+
+SheetPageList StandardPages() {
+    return {
+        {QString::fromLatin1(kHwireControlTitle), false,
+         [](ISheetServices& sheet) -> QWidget* { return new tools::CHWIREControl(sheet); }},
+        {QString::fromLatin1(kHwireExt1Title), true,
+         [](ISheetServices& sheet) -> QWidget* { return new tools::CHWIREControlExt1(sheet); }},
+        {QString::fromLatin1(kHwireExt2Title), true,
+         [](ISheetServices& sheet) -> QWidget* { return new tools::CHWIREControlExt2(sheet); }},
+        {QString::fromLatin1(kImageTitle), false, nullptr},
+        {QString::fromLatin1(kMemLoadTitle), false, nullptr},
+        {QString::fromLatin1(kScriptTitle), false, nullptr},
+    };
+}
+
+}  // namespace ts8840::shell

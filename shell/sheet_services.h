@@ -1,0 +1,50 @@
+// ISheetServices: what the main sheet offers its pages and dialogs. Every page holds one (it does
+// not own it) and reaches the kit, the user and the sheet's shared options through it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class QSettings;
+class QWidget;
+
+namespace ts8840::kit {
+class CKitInterface;
+}
+
+namespace ts8840::shell {
+
+class UiServices;
+
+class ISheetServices {
+public:
+    virtual ~ISheetServices() = default;
+
+    virtual kit::CKitInterface& Kit() = 0;
+    virtual UiServices& Ui() = 0;
+    // Per-user settings; each page keeps its values in its own group ("ImageTab", "ScriptTab", ...).
+    virtual QSettings& Settings() = 0;
+    // The sheet's window, owner of messages that have no page to belong to.
+    virtual QWidget* Window() = 0;
+
+    // Puts the kit name into the title; called after the firmware download and after a name change.
+    virtual void UpdateTitle() = 0;
+
+    // "When FI source is H-WIRE, only download the FI." (set by Options, read by Function Image Load).
+    [[nodiscard]] virtual bool DownloadOnly() const = 0;
+    virtual void SetDownloadOnly(bool downloadOnly) = 0;
+    // While set, "Options" is shown and Function Image Load reports the product id and image version.
+    [[nodiscard]] virtual bool DetailsFlag() const = 0;
+    // The target header the device register pages share: 1 or 2.
+    [[nodiscard]] virtual std::uint8_t HeaderNumber() const = 0;
+    virtual void SetHeaderNumber(std::uint8_t header) = 0;
+
+    // A script run disables the tabs, "Options" and the about entry; its end enables them again.
+    virtual void SetScriptRunActive(bool active) = 0;
+    // The device register pages show "Write All" and "Auto Write" while they are active.
+    virtual void ShowWriteAllControls(bool show) = 0;
+    // Called each time Options closes with OK (Function Image Load refreshes its controls then).
+    virtual void AddOptionsAcceptedHandler(std::function<void()> handler) = 0;
+};
+
+}  // namespace ts8840::shell

@@ -1,0 +1,145 @@
+// CTS8840Sheet: the program's window, "Target Device Setup and Operation": the tool pages on tabs,
+// its own buttons, and the start-up of the kit (boot-loader poll, firmware download) during which
+// it stays disabled.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "kit/boot_loader_thread.h"
+#include "kit/startup_sequence.h"
+#include "shell/firmware_progress_dlg.h"
+#include "shell/options_dlg.h"
+#include "shell/sheet_pages.h"
+#include "shell/sheet_services.h"
+
+class QAction;
+class QCheckBox;
+class QMenuBar;
+class QPushButton;
+class QSettings;
+class QTabWidget;
+
+namespace ts8840::shell {
+
+class CHardwareResetDlg;
+class UiServices;
+
+class CTS8840Sheet : public QWidget, public ISheetServices {
+    Q_OBJECT
+public:
+    // Height a tall page adds to the sheet.
+    static constexpr int kTallPageExtra = 148;
+
+    CTS8840Sheet(kit::CKitInterface& kit, UiServices& ui, QSettings& settings, SheetPageList pages,
+                 QWidget* parent = nullptr);
+    ~CTS8840Sheet() override;
+
+    // Loads the bridge library, opens the kit at the boot-loader settings and starts polling the
+    // boot loader. False when the kit cannot be reached: the message has been shown and the end of
+    // the program requested.
+    [[nodiscard]] bool Start();
+    // The boot loader is being polled.
+    [[nodiscard]] bool IsPolling() const;
+    // The firmware runs at the run speed and the sheet is enabled.
+    [[nodiscard]] bool IsStarted() const { return m_started; }
+    void SetDetailsFlag(bool details);
+
+    // ISheetServices.
+    kit::CKitInterface& Kit() override { return m_kit; }
+    UiServices& Ui() override { return m_ui; }
+    QSettings& Settings() override { return m_settings; }
+    QWidget* Window() override { return this; }
+    void UpdateTitle() override;
+    [[nodiscard]] bool DownloadOnly() const override { return m_downloadOnly; }
+    void SetDownloadOnly(bool downloadOnly) override { m_downloadOnly = downloadOnly; }
+    [[nodiscard]] bool DetailsFlag() const override { return m_details; }
+    [[nodiscard]] std::uint8_t HeaderNumber() const override { return m_headerNumber; }
+    void SetHeaderNumber(std::uint8_t header) override { m_headerNumber = header; }
+    void SetScriptRunActive(bool active) override;
+    void ShowWriteAllControls(bool show) override;
+    void AddOptionsAcceptedHandler(std::function<void()> handler) override;
+
+    // The parts of the window, for the pages' neighbours and the tests.
+    QTabWidget* Tabs() const { return m_tabs; }
+    [[nodiscard]] QWidget* Page(int index) const;
+    QWidget* Content() const { return m_content; }
+    QPushButton* CloseButton() const { return m_close; }
+    QPushButton* OptionsButton() const { return m_options; }
+    QPushButton* WriteAllButton() const { return m_writeAll; }
+    QCheckBox* AutoWriteBox() const { return m_autoWrite; }
+    QAction* AboutAction() const { return m_about; }
+    CHardwareResetDlg* HardwareResetDialog() const { return m_resetDlg.get(); }
+    CFirmwareProgressDlg* FirmwareProgressDialog() const { return m_progress; }
+    COptionsDlg* OptionsDialog() const { return m_optionsDlg; }
+
+signals:
+    // The start-up has ended: true when the firmware runs and the sheet is enabled, false when it
+    // failed (its message has been shown and the end of the program requested).
+    void startupFinished(bool started);
+
+protected:
+    // The window's close button does what "Close" does.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Carries the poll's findings from its thread to the sheet's as queued calls.
+    class QueuedLoaderEvents : public kit::IBootLoaderEvents {
+    public:
+        explicit QueuedLoaderEvents(CTS8840Sheet& sheet) : m_sheet(sheet) {}
+        void LoaderReady() override;
+        void ThreadError() override;
+        void DisplayDialog() override;
+
+    private:
+        CTS8840Sheet& m_sheet;
+    };
+
+    void BuildWindow();
+    void OnLoaderReady();
+    void OnThreadError();
+    void OnDisplayDialog();
+    [[nodiscard]] int NormalHeight() const;
+    void OnTabChanged(int index);
+    void ApplyResizeRule(int active);
+    [[nodiscard]] bool IsTall(int index) const;
+    void SetSheetEnabled(bool enabled);
+    void OnClose();
+    void OnOptions();
+    void OnWriteAll();
+    void OnAbout();
+
+    kit::CKitInterface& m_kit;
+    UiServices& m_ui;
+    QSettings& m_settings;
+    SheetPageList m_pageList;
+    // Declared before the start-up so that it outlives the polling thread.
+    QueuedLoaderEvents m_loaderEvents;
+    kit::CStartupSequence m_startup;
+
+    bool m_started = false;
+    bool m_downloadOnly = false;
+    bool m_details = false;
+    bool m_scriptRunActive = false;
+    std::uint8_t m_headerNumber = 1;
+    int m_previousPage = 0;
+    int m_normalHeight = 0;  // the sheet's height with a normal page showing, at the least
+    std::vector<std::function<void()>> m_optionsAccepted;
+
+    QMenuBar* m_menuBar = nullptr;
+    QAction* m_about = nullptr;
+    QWidget* m_content = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QPushButton* m_close = nullptr;
+    QPushButton* m_options = nullptr;
+    QPushButton* m_writeAll = nullptr;
+    QCheckBox* m_autoWrite = nullptr;
+    CFirmwareProgressDlg* m_progress = nullptr;
+    COptionsDlg* m_optionsDlg = nullptr;
+    std::unique_ptr<CHardwareResetDlg> m_resetDlg;
+};
+
+}  // namespace ts8840::shell

@@ -1,0 +1,156 @@
+// The H-WIRE Control page: reads its fields and radio buttons, hands them to the register access
+// of tools/hwire_access and shows what comes back.
+#include "tools/ui/hwire_control.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "kit/startup_sequence.h"
+#include "shell/hex_field.h"
+#include "shell/sheet_services.h"
+#include "shell/ui_services.h"
+#include "tools/hwire_access.h"
+
+namespace ts8840::tools {
+
+namespace {
+
+constexpr const char* kWriteGroupTitle = "Write a Register";
+constexpr const char* kReadGroupTitle = "Read a Register";
+constexpr const char* kTargetGroupTitle = "Select Target Board";
+constexpr const char* kResetGroupTitle = "Reset Device";
+constexpr const char* kEightBitText = "8-bit";
+constexpr const char* kSixteenBitText = "16-bit";
+constexpr const char* kAddressLabel = "Register Address";
+constexpr const char* kDataLabel = "Register Data";
+constexpr const char* kWriteText = "Write";
+constexpr const char* kReadText = "Read";
+constexpr const char* kHeaderOneText = "H-WIRE Header 1";
+constexpr const char* kHeaderTwoText = "H-WIRE Header 2";
+constexpr const char* kResetText = "Gen. Reset";
+
+constexpr int kAddressLength = 2;
+constexpr int kDataLength = 4;
+constexpr int kFieldWidth = 60;
+
+QString Text(const char* text) { return QString::fromLatin1(text); }
+
+QLineEdit* HexField(int maxLength, const char* name) {
+    auto* edit = new QLineEdit;
+    shell::ConfigureHexField(edit, maxLength);
+    edit->setFixedWidth(kFieldWidth);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+// An "8-bit" / "16-bit" pair in a group of its own; "16-bit" starts checked.
+QHBoxLayout* WidthChoice(QWidget* owner, QRadioButton*& eightBit, QRadioButton*& sixteenBit) {
+    eightBit = new QRadioButton(Text(kEightBitText));
+    sixteenBit = new QRadioButton(Text(kSixteenBitText));
+    auto* group = new QButtonGroup(owner);
+    group->addButton(eightBit);
+    group->addButton(sixteenBit);
+    sixteenBit->setChecked(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(eightBit);
+    row->addWidget(sixteenBit);
+    row->addStretch();
+    return row;
+}
+
+}  // namespace
+
+CHWIREControl::CHWIREControl(shell::ISheetServices& sheet, QWidget* parent)
+    : QWidget(parent), m_sheet(sheet) {
+    auto* writeGroup = new QGroupBox(Text(kWriteGroupTitle));
+    auto* writeLayout = new QVBoxLayout(writeGroup);
+    writeLayout->addLayout(WidthChoice(this, m_write8, m_write16));
+    auto* writeForm = new QFormLayout;
+    m_writeAddress = HexField(kAddressLength, "writeAddress");
+    m_writeData = HexField(kDataLength, "writeData");
+    writeForm->addRow(Text(kAddressLabel), m_writeAddress);
+    writeForm->addRow(Text(kDataLabel), m_writeData);
+    writeLayout->addLayout(writeForm);
+    m_writeButton = new QPushButton(Text(kWriteText));
+    writeLayout->addWidget(m_writeButton, 0, Qt::AlignLeft);
+
+    auto* readGroup = new QGroupBox(Text(kReadGroupTitle));
+    auto* readLayout = new QVBoxLayout(readGroup);
+    readLayout->addLayout(WidthChoice(this, m_read8, m_read16));
+    auto* readForm = new QFormLayout;
+    m_readAddress = HexField(kAddressLength, "readAddress");
+    m_readData = HexField(kDataLength, "readData");
+    m_readData->setReadOnly(true);
+    readForm->addRow(Text(kAddressLabel), m_readAddress);
+    readForm->addRow(Text(kDataLabel), m_readData);
+    readLayout->addLayout(readForm);
+    m_readButton = new QPushButton(Text(kReadText));
+    readLayout->addWidget(m_readButton, 0, Qt::AlignLeft);
+
+    auto* targetGroup = new QGroupBox(Text(kTargetGroupTitle));
+    auto* targetLayout = new QVBoxLayout(targetGroup);
+    m_header1 = new QRadioButton(Text(kHeaderOneText));
+    m_header2 = new QRadioButton(Text(kHeaderTwoText));
+    auto* headers = new QButtonGroup(this);
+    headers->addButton(m_header1);
+    headers->addButton(m_header2);
+    m_header1->setChecked(true);
+    targetLayout->addWidget(m_header1);
+    targetLayout->addWidget(m_header2);
+
+    auto* resetGroup = new QGroupBox(Text(kResetGroupTitle));
+    auto* resetLayout = new QVBoxLayout(resetGroup);
+    m_resetButton = new QPushButton(Text(kResetText));
+    resetLayout->addWidget(m_resetButton, 0, Qt::AlignLeft);
+    resetLayout->addStretch();
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(writeGroup, 0, 0);
+    grid->addWidget(readGroup, 0, 1);
+    grid->addWidget(targetGroup, 1, 0);
+    grid->addWidget(resetGroup, 1, 1);
+    grid->setRowStretch(2, 1);
+
+    connect(m_writeButton, &QPushButton::clicked, this, &CHWIREControl::OnWrite);
+    connect(m_readButton, &QPushButton::clicked, this, &CHWIREControl::OnRead);
+    connect(m_resetButton, &QPushButton::clicked, this, &CHWIREControl::OnGeneralReset);
+}
+
+std::uint8_t CHWIREControl::Header() const { return m_header1->isChecked() ? 1 : 2; }
+
+void CHWIREControl::ShowResult(const AccessResult& result) {
+    shell::UiServices& ui = m_sheet.Ui();
+    if (result.IsValidationError()) {
+        ui.ShowError(this, QString::fromStdString(result.message));
+    } else if (result.status == AccessStatus::kKitFailed) {
+        ui.ShowError(this, QString::fromLatin1(kit::kCommunicationMessage));
+        ui.RequestQuit();
+    }
+}
+
+void CHWIREControl::OnWrite() {
+    const AccessResult result =
+        WriteRegisterText(m_sheet.Kit(), m_writeAddress->text().toStdString(),
+                          m_writeData->text().toStdString(), m_write8->isChecked(), Header());
+    ShowResult(result);
+}
+
+void CHWIREControl::OnRead() {
+    const AccessResult result =
+        ReadRegisterText(m_sheet.Kit(), m_readAddress->text().toStdString(), m_read8->isChecked(), Header());
+    if (result.status == AccessStatus::kDone) {
+        m_readData->setText(QString::fromStdString(result.readText));
+    }
+    ShowResult(result);
+}
+
+void CHWIREControl::OnGeneralReset() { ShowResult(GeneralResetHeader(m_sheet.Kit(), Header())); }
+
+}  // namespace ts8840::tools

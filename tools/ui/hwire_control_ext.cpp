@@ -1,0 +1,410 @@
+// The register-table pages: 40 rows of controls in two halves, the rows handed to tools/register_table
+// for running and to tools/register_set_file for the files.
+#include "tools/ui/hwire_control_ext.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "kit/startup_sequence.h"
+#include "shell/hex_field.h"
+#include "shell/sheet_services.h"
+#include "shell/ui_services.h"
+#include "tools/register_set_file.h"
+
+namespace ts8840::tools {
+
+namespace {
+
+constexpr std::array<const char*, 6> kColumnTitles = {"Description", "Address", "Type",
+                                                      "Update",      "Data",    "Enable"};
+constexpr const char* kTargetGroupTitle = "Select Target Board";
+constexpr const char* kHeaderOneText = "H-WIRE Header 1";
+constexpr const char* kHeaderTwoText = "H-WIRE Header 2";
+constexpr const char* kOpenText = "Open Config...";
+constexpr const char* kSaveText = "Save Config...";
+constexpr const char* kWriteAllText = "Wr all";
+constexpr const char* kReadAllText = "Rd all";
+constexpr const char* kWriteReadAllText = "Wr\\Rd all";
+constexpr const char* kLockText = "Lock";
+constexpr const char* kClearAllText = "Clear all";
+constexpr const char* kClearDataText = "Clear data";
+constexpr const char* kDelayLabel = "Delay by instruction(ms)";
+constexpr const char* kSaveTitle = "Save Config";
+constexpr const char* kOpenTitle = "Select Config";
+constexpr const char* kConfigFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+constexpr const char* kConfigExtension = "*.txt";
+
+constexpr int kRowsPerHalf = kRegisterRowCount / 2;
+constexpr int kDescriptionWidth = 150;
+constexpr int kHexFieldWidth = 44;
+constexpr int kUpdateWidth = 24;
+constexpr int kDelayWidth = 60;
+
+QString Text(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+}  // namespace
+
+// The data field: capitals, and a typing limit of 2 or 4 that refuses only what would make the text
+// longer, so a loaded text wider than the limit stays whole and can still shrink.
+class DataFieldValidator : public shell::CapitalsValidator {
+public:
+    explicit DataFieldValidator(QLineEdit* edit) : shell::CapitalsValidator(edit), m_edit(edit) {}
+    void SetLimit(std::size_t limit) { m_limit = static_cast<qsizetype>(limit); }
+
+    State validate(QString& input, int& position) const override {
+        const State state = shell::CapitalsValidator::validate(input, position);
+        if (input.size() > m_limit && input.size() >= m_edit->text().size()) {
+            return Invalid;
+        }
+        return state;
+    }
+
+private:
+    QLineEdit* m_edit;
+    qsizetype m_limit = static_cast<qsizetype>(kDataLimit16);
+};
+
+CHWIREControlExt::CHWIREControlExt(shell::ISheetServices& sheet, bool withDelayField, QWidget* parent)
+    : QWidget(parent), m_sheet(sheet) {
+    auto* table = new QHBoxLayout;
+    for (int half = 0; half < 2; ++half) {
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(2);
+        BuildHalf(grid, half * kRowsPerHalf);
+        table->addLayout(grid);
+    }
+
+    auto* targetGroup = new QGroupBox(Text(kTargetGroupTitle));
+    auto* targetLayout = new QVBoxLayout(targetGroup);
+    m_header1 = new QRadioButton(Text(kHeaderOneText));
+    m_header2 = new QRadioButton(Text(kHeaderTwoText));
+    auto* headers = new QButtonGroup(this);
+    headers->addButton(m_header1);
+    headers->addButton(m_header2);
+    m_header1->setChecked(true);
+    targetLayout->addWidget(m_header1);
+    targetLayout->addWidget(m_header2);
+
+    m_openButton = new QPushButton(Text(kOpenText));
+    m_saveButton = new QPushButton(Text(kSaveText));
+    m_writeAllButton = new QPushButton(Text(kWriteAllText));
+    m_readAllButton = new QPushButton(Text(kReadAllText));
+    m_writeReadAllButton = new QPushButton(Text(kWriteReadAllText));
+    m_lockButton = new QPushButton(Text(kLockText));
+    m_lockButton->setCheckable(true);
+    m_clearAllButton = new QPushButton(Text(kClearAllText));
+    m_clearDataButton = new QPushButton(Text(kClearDataText));
+
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(m_openButton, 0, 0);
+    buttons->addWidget(m_saveButton, 1, 0);
+    buttons->addWidget(m_writeAllButton, 0, 1);
+    buttons->addWidget(m_readAllButton, 1, 1);
+    buttons->addWidget(m_writeReadAllButton, 0, 2);
+    buttons->addWidget(m_lockButton, 1, 2);
+    buttons->addWidget(m_clearAllButton, 0, 3);
+    buttons->addWidget(m_clearDataButton, 1, 3);
+
+    auto* below = new QHBoxLayout;
+    below->addWidget(targetGroup);
+    below->addLayout(buttons);
+    if (withDelayField) {
+        m_delay = new QLineEdit;
+        m_delay->setObjectName(QStringLiteral("delay"));
+        m_delay->setMaxLength(static_cast<int>(kDelayTextLimit));
+        m_delay->setFixedWidth(kDelayWidth);
+        m_delay->setAlignment(Qt::AlignHCenter);
+        m_delay->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_delay));
+        auto* delayLayout = new QVBoxLayout;
+        delayLayout->addWidget(new QLabel(Text(kDelayLabel)));
+        delayLayout->addWidget(m_delay, 0, Qt::AlignLeft);
+        delayLayout->addStretch();
+        below->addLayout(delayLayout);
+    }
+    below->addStretch();
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(table);
+    page->addLayout(below);
+    page->addStretch();
+
+    connect(m_openButton, &QPushButton::clicked, this, &CHWIREControlExt::OnOpenConfig);
+    connect(m_saveButton, &QPushButton::clicked, this, &CHWIREControlExt::OnSaveConfig);
+    connect(m_writeAllButton, &QPushButton::clicked, this, [this] { OnRunAll(AllOperation::kWrite); });
+    connect(m_readAllButton, &QPushButton::clicked, this, [this] { OnRunAll(AllOperation::kRead); });
+    connect(m_writeReadAllButton, &QPushButton::clicked, this,
+            [this] { OnRunAll(AllOperation::kWriteRead); });
+    connect(m_lockButton, &QPushButton::toggled, this, &CHWIREControlExt::ApplyLock);
+    connect(m_clearAllButton, &QPushButton::clicked, this, &CHWIREControlExt::OnClearAll);
+    connect(m_clearDataButton, &QPushButton::clicked, this, &CHWIREControlExt::OnClearData);
+}
+
+void CHWIREControlExt::BuildHalf(QGridLayout* grid, int firstRow) {
+    // Column 0 holds the number beside the half's first row; the titles sit above the rows.
+    for (int c = 0; c < static_cast<int>(kColumnTitles.size()); ++c) {
+        grid->addWidget(new QLabel(Text(kColumnTitles[static_cast<std::size_t>(c)])), 0, c + 1,
+                        Qt::AlignHCenter);
+    }
+    grid->addWidget(new QLabel(QString::number(firstRow + 1)), 1, 0);
+    for (int i = 0; i < kRowsPerHalf; ++i) {
+        const int r = firstRow + i;
+        RowControls& row = m_rows[Index(r)];
+        row.description = new QLineEdit;
+        row.description->setMaxLength(static_cast<int>(kDescriptionLimit));
+        row.description->setMinimumWidth(kDescriptionWidth);
+        row.address = new QLineEdit;
+        shell::ConfigureHexField(row.address, static_cast<int>(kAddressLimit));
+        row.address->setFixedWidth(kHexFieldWidth);
+        row.type = new QComboBox;
+        for (const char* text : kRegisterTypeTexts) {
+            row.type->addItem(Text(text));
+        }
+        row.type->setCurrentIndex(-1);
+        row.update = new QPushButton(Text(kUpdateNoType));
+        row.update->setFixedWidth(kUpdateWidth);
+        row.data = new QLineEdit;
+        row.data->setAlignment(Qt::AlignHCenter);
+        row.data->setMaxLength(static_cast<int>(kDataLimit16));
+        row.dataValidator = new DataFieldValidator(row.data);
+        row.data->setValidator(row.dataValidator);
+        row.data->setFixedWidth(kHexFieldWidth);
+        row.enable = new QCheckBox;
+
+        grid->addWidget(row.description, i + 1, 1);
+        grid->addWidget(row.address, i + 1, 2);
+        grid->addWidget(row.type, i + 1, 3);
+        grid->addWidget(row.update, i + 1, 4);
+        grid->addWidget(row.data, i + 1, 5);
+        grid->addWidget(row.enable, i + 1, 6, Qt::AlignHCenter);
+
+        connect(row.type, &QComboBox::currentIndexChanged, this, [this, r] { OnTypeChanged(r); });
+        connect(row.update, &QPushButton::clicked, this, [this, r] { OnUpdate(r); });
+    }
+}
+
+RegisterType CHWIREControlExt::RowType(int row) const {
+    return TypeFromListIndex(m_rows[Index(row)].type->currentIndex());
+}
+
+RegisterRow CHWIREControlExt::RowFromControls(int row) const {
+    const RowControls& controls = m_rows[Index(row)];
+    RegisterRow result;
+    result.description = controls.description->text().toStdString();
+    result.address = controls.address->text().toStdString();
+    result.type = RowType(row);
+    result.data = controls.data->text().toStdString();
+    result.enabled = controls.enable->isChecked();
+    return result;
+}
+
+RegisterRows CHWIREControlExt::RowsFromControls() const {
+    RegisterRows rows;
+    for (int r = 0; r < kRegisterRowCount; ++r) {
+        rows[Index(r)] = RowFromControls(r);
+    }
+    return rows;
+}
+
+void CHWIREControlExt::SetRows(const RegisterRows& rows) {
+    for (int r = 0; r < kRegisterRowCount; ++r) {
+        const RegisterRow& row = rows[Index(r)];
+        RowControls& controls = m_rows[Index(r)];
+        controls.description->setText(QString::fromStdString(row.description));
+        controls.address->setText(QString::fromStdString(row.address));
+        {
+            const QSignalBlocker blocker(controls.type);
+            controls.type->setCurrentIndex(TypeListIndex(row.type));
+        }
+        ApplyType(r);
+        controls.data->setText(QString::fromStdString(row.data));
+        controls.enable->setChecked(row.enabled);
+    }
+}
+
+void CHWIREControlExt::ApplyType(int row) {
+    RowControls& controls = m_rows[Index(row)];
+    const RegisterType type = RowType(row);
+    controls.update->setText(Text(UpdateCaption(type)));
+    controls.data->clear();
+    controls.dataValidator->SetLimit(DataLimit(type));
+    controls.data->setReadOnly(IsReadType(type));
+}
+
+void CHWIREControlExt::ApplyLock(bool locked) {
+    for (RowControls& controls : m_rows) {
+        controls.description->setEnabled(!locked);
+        controls.address->setEnabled(!locked);
+        controls.type->setEnabled(!locked);
+    }
+    m_clearAllButton->setEnabled(!locked);
+}
+
+std::uint8_t CHWIREControlExt::Header() const {
+    return m_header1->isChecked() ? 1 : 2;
+}
+
+void CHWIREControlExt::ShowFailure(const RowResult& result) {
+    shell::UiServices& ui = m_sheet.Ui();
+    if (result.status == RowStatus::kKitFailed) {
+        ui.ShowError(this, Text(kit::kCommunicationMessage));
+        ui.RequestQuit();
+        return;
+    }
+    if (result.status != RowStatus::kInvalid) {
+        return;
+    }
+    ui.ShowError(this, QString::fromStdString(result.message));
+    if (result.row < 0) {
+        return;
+    }
+    const RowControls& controls = m_rows[Index(result.row)];
+    switch (result.field) {
+        case RowField::kType:
+            controls.type->setFocus();
+            break;
+        case RowField::kAddress:
+            controls.address->setFocus();
+            break;
+        case RowField::kData:
+            controls.data->setFocus();
+            break;
+        case RowField::kNone:
+            break;
+    }
+}
+
+void CHWIREControlExt::OnTypeChanged(int row) {
+    ApplyType(row);
+}
+
+void CHWIREControlExt::OnUpdate(int row) {
+    RowResult result = RunRow(m_sheet.Kit(), RowFromControls(row), Header());
+    result.row = row;
+    if (result.status == RowStatus::kDone && IsReadType(RowType(row))) {
+        m_rows[Index(row)].data->setText(QString::fromStdString(result.readText));
+    }
+    ShowFailure(result);
+}
+
+void CHWIREControlExt::OnRunAll(AllOperation operation) {
+    RegisterRows rows = RowsFromControls();
+    AllRunOptions options;
+    options.delayMs = m_delay != nullptr ? DelayFromText(m_delay->text().toStdString()) : 0;
+    options.sleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    options.rowDone = [this, &options](int row, const RowResult& result) {
+        if (!IsReadType(RowType(row))) {
+            return;
+        }
+        QLineEdit* data = m_rows[Index(row)].data;
+        data->setText(QString::fromStdString(result.readText));
+        // With pauses between rows the user watches the values arrive.
+        if (options.delayMs > 0) {
+            data->repaint();
+        }
+    };
+    RowResult result;
+    {
+        const shell::WaitCursor wait(m_sheet.Ui());
+        result = RunAllRows(m_sheet.Kit(), rows, operation, Header(), options);
+    }
+    ShowFailure(result);
+}
+
+void CHWIREControlExt::OnOpenConfig() {
+    shell::UiServices& ui = m_sheet.Ui();
+    shell::FileDialogRequest request;
+    request.owner = this;
+    request.title = Text(kOpenTitle);
+    request.filter = kConfigFilter;
+    request.defaultExtension = Text(kConfigExtension);
+    const QString path = ui.OpenFileName(request);
+    if (path.isEmpty()) {
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui.ShowError(this, Text(kOpenConfigMessage));
+        return;
+    }
+    const QByteArray bytes = file.read(static_cast<qint64>(RegisterSetFile::kMaxFileBytes));
+    file.close();
+    RegisterSetFile config;
+    const auto status =
+        config.Read(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    // Every row is cleared, then those read are shown, also when the file broke off.
+    SetRows(config.Rows());
+    if (status != RegisterSetFile::ReadStatus::kComplete) {
+        ui.ShowError(this, Text(kReadConfigMessage));
+        return;
+    }
+    m_lockButton->setChecked(true);
+}
+
+void CHWIREControlExt::OnSaveConfig() {
+    shell::UiServices& ui = m_sheet.Ui();
+    shell::FileDialogRequest request;
+    request.owner = this;
+    request.title = Text(kSaveTitle);
+    request.filter = kConfigFilter;
+    request.defaultExtension = Text(kConfigExtension);
+    request.overwritePrompt = true;
+    const QString path = ui.SaveFileName(request);
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::string text = RegisterSetFile(RowsFromControls()).Text();
+    QSaveFile file(path);
+    const bool saved =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+        file.commit();
+    if (!saved) {
+        ui.ShowError(this, Text(kSaveConfigMessage));
+    }
+}
+
+void CHWIREControlExt::OnClearAll() {
+    for (int r = 0; r < kRegisterRowCount; ++r) {
+        RowControls& controls = m_rows[Index(r)];
+        controls.description->clear();
+        controls.address->clear();
+        {
+            const QSignalBlocker blocker(controls.type);
+            controls.type->setCurrentIndex(-1);
+        }
+        ApplyType(r);
+        controls.enable->setChecked(false);
+    }
+}
+
+void CHWIREControlExt::OnClearData() {
+    for (RowControls& controls : m_rows) {
+        controls.data->clear();
+    }
+}
+
+CHWIREControlExt1::CHWIREControlExt1(shell::ISheetServices& sheet, QWidget* parent)
+    : CHWIREControlExt(sheet, true, parent) {}
+
+CHWIREControlExt2::CHWIREControlExt2(shell::ISheetServices& sheet, QWidget* parent)
+    : CHWIREControlExt(sheet, false, parent) {}
+
+}  // namespace ts8840::tools

@@ -1,0 +1,117 @@
+// CHWIREControlExt1 and CHWIREControlExt2: the "H-WIRE Ctrl Ext.1" and "H-WIRE Ctrl Ext.2" pages, two
+// tables of 40 register rows with their "all" operations and register-set files. Both are one page
+// class, CHWIREControlExt; only the first shows "Delay by instruction(ms)".
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "tools/register_row.h"
+#include "tools/register_table.h"
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace ts8840::shell {
+class ISheetServices;
+}
+
+namespace ts8840::tools {
+
+class DataFieldValidator;
+
+class CHWIREControlExt : public QWidget {
+    Q_OBJECT
+public:
+    CHWIREControlExt(shell::ISheetServices& sheet, bool withDelayField, QWidget* parent = nullptr);
+
+    // The controls of row r (0 to 39), and those below the table; tests drive the page through them.
+    QLineEdit* Description(int row) const { return m_rows.at(Index(row)).description; }
+    QLineEdit* Address(int row) const { return m_rows.at(Index(row)).address; }
+    QComboBox* Type(int row) const { return m_rows.at(Index(row)).type; }
+    QPushButton* Update(int row) const { return m_rows.at(Index(row)).update; }
+    QLineEdit* Data(int row) const { return m_rows.at(Index(row)).data; }
+    QCheckBox* Enable(int row) const { return m_rows.at(Index(row)).enable; }
+    QRadioButton* HeaderOne() const { return m_header1; }
+    QRadioButton* HeaderTwo() const { return m_header2; }
+    QPushButton* OpenButton() const { return m_openButton; }
+    QPushButton* SaveButton() const { return m_saveButton; }
+    QPushButton* WriteAllButton() const { return m_writeAllButton; }
+    QPushButton* ReadAllButton() const { return m_readAllButton; }
+    QPushButton* WriteReadAllButton() const { return m_writeReadAllButton; }
+    QPushButton* LockButton() const { return m_lockButton; }
+    QPushButton* ClearAllButton() const { return m_clearAllButton; }
+    QPushButton* ClearDataButton() const { return m_clearDataButton; }
+    // "Delay by instruction(ms)"; null on the page without it.
+    QLineEdit* DelayField() const { return m_delay; }
+
+    // The rows as the controls hold them, and the reverse (the type-change rule applies, then the data).
+    [[nodiscard]] RegisterRows RowsFromControls() const;
+    void SetRows(const RegisterRows& rows);
+
+private:
+    struct RowControls {
+        QLineEdit* description = nullptr;
+        QLineEdit* address = nullptr;
+        QComboBox* type = nullptr;
+        QPushButton* update = nullptr;
+        QLineEdit* data = nullptr;
+        DataFieldValidator* dataValidator = nullptr;
+        QCheckBox* enable = nullptr;
+    };
+
+    static std::size_t Index(int row) { return static_cast<std::size_t>(row); }
+    void BuildHalf(QGridLayout* grid, int firstRow);
+    [[nodiscard]] RegisterRow RowFromControls(int row) const;
+    [[nodiscard]] RegisterType RowType(int row) const;
+    // Caption, empty data, data limit and read-only state for the row's type.
+    void ApplyType(int row);
+    void ApplyLock(bool locked);
+    [[nodiscard]] std::uint8_t Header() const;
+    // A validation message with the focus on the offending control, or the communication message
+    // and the end of the program.
+    void ShowFailure(const RowResult& result);
+
+    void OnTypeChanged(int row);
+    void OnUpdate(int row);
+    void OnRunAll(AllOperation operation);
+    void OnOpenConfig();
+    void OnSaveConfig();
+    void OnClearAll();
+    void OnClearData();
+
+    shell::ISheetServices& m_sheet;
+    std::array<RowControls, kRegisterRowCount> m_rows{};
+    QRadioButton* m_header1 = nullptr;
+    QRadioButton* m_header2 = nullptr;
+    QPushButton* m_openButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_writeAllButton = nullptr;
+    QPushButton* m_readAllButton = nullptr;
+    QPushButton* m_writeReadAllButton = nullptr;
+    QPushButton* m_lockButton = nullptr;
+    QPushButton* m_clearAllButton = nullptr;
+    QPushButton* m_clearDataButton = nullptr;
+    QLineEdit* m_delay = nullptr;
+};
+
+// "H-WIRE Ctrl Ext.1": the table with "Delay by instruction(ms)".
+class CHWIREControlExt1 : public CHWIREControlExt {
+    Q_OBJECT
+public:
+    explicit CHWIREControlExt1(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+};
+
+// "H-WIRE Ctrl Ext.2": the same table with its own rows.
+class CHWIREControlExt2 : public CHWIREControlExt {
+    Q_OBJECT
+public:
+    explicit CHWIREControlExt2(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+};
+
+}  // namespace ts8840::tools

@@ -1,0 +1,260 @@
+// The "Trace" dialog: the list is a view on one page of records whose texts come from
+// tools/trace_format, so a page of 2048 rows appears at once.
+#include "tools/ui/trace_dialog.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <array>
+
+#include "kit/startup_sequence.h"
+#include "shell/hex_field.h"
+#include "shell/sheet_services.h"
+#include "shell/ui_services.h"
+#include "tools/trace_format.h"
+
+namespace ts8840::tools {
+
+namespace {
+
+constexpr const char* kTitle = "Trace";
+constexpr const char* kStartLabel = "Trace Start Address 0x";
+constexpr const char* kReadText = "Read";
+constexpr const char* kPreviousText = "<<";
+constexpr const char* kNextText = ">>";
+constexpr const char* kSaveText = "Save...";
+constexpr const char* kOkText = "OK";
+constexpr const char* kSaveTitle = "Save Trace";
+constexpr const char* kTraceFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+constexpr const char* kTraceExtension = "*.txt";
+constexpr std::array<const char*, kTraceColumnCount> kColumnTitles = {
+    "Trace Address", "Timestamp (us)", "H-WIRE", "Device", "Address", "Bytes per Access", "Access", "Data"};
+constexpr std::array<int, kTraceColumnCount> kColumnWidths = {85, 85, 75, 50, 50, 100, 75, 60};
+constexpr int kStartFieldWidth = 60;
+constexpr int kListWidth = 620;
+constexpr int kListHeight = 360;
+
+QString Text(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+}  // namespace
+
+void TracePageModel::SetPage(std::uint32_t start, std::vector<kit::TraceRecord> records) {
+    beginResetModel();
+    m_start = start;
+    m_records = std::move(records);
+    m_empty = false;
+    endResetModel();
+}
+
+void TracePageModel::Clear() {
+    beginResetModel();
+    m_records.clear();
+    m_empty = true;
+    endResetModel();
+}
+
+int TracePageModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || m_empty) {
+        return 0;
+    }
+    const auto received = static_cast<int>(m_records.size());
+    return received < static_cast<int>(kTracePageRecords) ? received + 1 : received;
+}
+
+int TracePageModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kTraceColumnCount;
+}
+
+QVariant TracePageModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= kTraceColumnCount) {
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    const auto row = static_cast<std::size_t>(index.row());
+    const std::uint32_t traceIndex = m_start + static_cast<std::uint32_t>(row);
+    const TraceRowTexts texts =
+        row < m_records.size() ? TraceRecordTexts(m_records[row], traceIndex) : TraceNoDataTexts(traceIndex);
+    return QString::fromStdString(texts[static_cast<std::size_t>(index.column())]);
+}
+
+QVariant TracePageModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && section >= 0 && section < kTraceColumnCount) {
+        if (role == Qt::DisplayRole) {
+            return Text(kColumnTitles[static_cast<std::size_t>(section)]);
+        }
+        if (role == Qt::TextAlignmentRole) {
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        }
+    }
+    return {};
+}
+
+CTraceDialog::CTraceDialog(shell::ISheetServices& sheet, QWidget* parent)
+    : QDialog(parent), m_sheet(sheet), m_model(new TracePageModel(this)) {
+    setWindowTitle(Text(kTitle));
+
+    m_start = new QLineEdit;
+    m_start->setMaxLength(static_cast<int>(kTraceStartTextLimit));
+    m_start->setValidator(new shell::CapitalsValidator(m_start));
+    m_start->setFixedWidth(kStartFieldWidth);
+    m_start->setText(QString::fromStdString(TraceStartText(m_startIndex)));
+    m_readButton = new QPushButton(Text(kReadText));
+    m_previousButton = new QPushButton(Text(kPreviousText));
+    m_nextButton = new QPushButton(Text(kNextText));
+    m_saveButton = new QPushButton(Text(kSaveText));
+    m_okButton = new QPushButton(Text(kOkText));
+    // Return in the start field reads the page there.
+    m_readButton->setDefault(true);
+    for (QPushButton* button : {m_previousButton, m_nextButton, m_saveButton, m_okButton}) {
+        button->setAutoDefault(false);
+    }
+
+    m_list = new QTableView;
+    m_list->setModel(m_model);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setShowGrid(false);
+    m_list->setWordWrap(false);
+    m_list->verticalHeader()->hide();
+    // Every row has the same height, so the view never measures 2048 rows.
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+    m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < kTraceColumnCount; ++c) {
+        m_list->setColumnWidth(c, kColumnWidths[static_cast<std::size_t>(c)]);
+    }
+    m_list->setMinimumSize(kListWidth, kListHeight);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(Text(kStartLabel)));
+    top->addWidget(m_start);
+    top->addWidget(m_readButton);
+    top->addWidget(m_previousButton);
+    top->addWidget(m_nextButton);
+    top->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_saveButton);
+    bottom->addWidget(m_okButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_list);
+    layout->addLayout(bottom);
+
+    connect(m_readButton, &QPushButton::clicked, this, [this] { OnMove(Move::kNone); });
+    connect(m_nextButton, &QPushButton::clicked, this, [this] { OnMove(Move::kNext); });
+    connect(m_previousButton, &QPushButton::clicked, this, [this] { OnMove(Move::kPrevious); });
+    connect(m_saveButton, &QPushButton::clicked, this, &CTraceDialog::SaveTrace);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void CTraceDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_opened) {
+        m_opened = true;
+        // The first page is read once the dialog's own event loop runs, so a failure can end it.
+        QTimer::singleShot(0, this, [this] { ReadPage(m_startIndex); });
+    }
+}
+
+void CTraceDialog::closeEvent(QCloseEvent* event) {
+    event->accept();
+    done(QDialog::Accepted);
+}
+
+void CTraceDialog::reject() {
+    SaveTrace();
+}
+
+void CTraceDialog::CommunicationFailure() {
+    shell::UiServices& ui = m_sheet.Ui();
+    ui.ShowError(this, Text(kit::kCommunicationMessage));
+    ui.RequestQuit();
+}
+
+void CTraceDialog::OnMove(Move move) {
+    const TraceStart start = CheckTraceStartText(m_start->text().toStdString());
+    if (!start.valid) {
+        m_sheet.Ui().ShowError(this, QString::fromStdString(start.message));
+        return;
+    }
+    std::uint32_t index = start.index;
+    if (move == Move::kNext) {
+        index = NextTracePage(index);
+    } else if (move == Move::kPrevious) {
+        index = PreviousTracePage(index);
+    }
+    if (move != Move::kNone) {
+        m_start->setText(QString::fromStdString(TraceStartText(index)));
+    }
+    ReadPage(index);
+}
+
+void CTraceDialog::ReadPage(std::uint32_t start) {
+    m_startIndex = start;
+    m_model->Clear();
+    std::vector<kit::TraceRecord> records;
+    bool read = false;
+    {
+        const shell::WaitCursor wait(m_sheet.Ui());
+        read = ReadTracePage(m_sheet.Kit(), start, &records);
+    }
+    if (!read) {
+        CommunicationFailure();
+        return;
+    }
+    m_model->SetPage(start, std::move(records));
+}
+
+void CTraceDialog::SaveTrace() {
+    shell::UiServices& ui = m_sheet.Ui();
+    shell::FileDialogRequest request;
+    request.owner = this;
+    request.title = Text(kSaveTitle);
+    request.filter = kTraceFilter;
+    request.defaultExtension = Text(kTraceExtension);
+    request.overwritePrompt = true;
+    const QString path = ui.SaveFileName(request);
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ui.ShowError(this, Text(kSaveResultsMessage));
+        return;
+    }
+    TraceSaveStatus status = TraceSaveStatus::kDone;
+    {
+        const shell::WaitCursor wait(ui);
+        const std::string fileName = QFileInfo(path).fileName().toStdString();
+        status = WriteWholeTrace(m_sheet.Kit(), fileName, UtcNow(), [&file](std::string_view text) {
+            return file.write(text.data(), static_cast<qint64>(text.size())) ==
+                   static_cast<qint64>(text.size());
+        });
+    }
+    if (status == TraceSaveStatus::kKitFailed) {
+        file.cancelWriting();
+        CommunicationFailure();
+        return;
+    }
+    if (status != TraceSaveStatus::kDone || !file.commit()) {
+        ui.ShowError(this, Text(kSaveResultsMessage));
+    }
+}
+
+}  // namespace ts8840::tools

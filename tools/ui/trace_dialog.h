@@ -1,0 +1,85 @@
+// CTraceDialog: the modal "Trace" dialog: the kit's H-WIRE trace a page of 2048 records at a time,
+// paging, a jump to a start index, and the save of the whole trace ("Save...", also on Escape).
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <cstdint>
+#include <vector>
+
+#include "kit/kit_types.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace ts8840::shell {
+class ISheetServices;
+}
+
+namespace ts8840::tools {
+
+// One page of the trace for the list: the records received and, when fewer than a page came back, the
+// "NO DATA" row after them. Texts are made only for the rows the view shows.
+class TracePageModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetPage(std::uint32_t start, std::vector<kit::TraceRecord> records);
+    void Clear();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::uint32_t m_start = 0;
+    std::vector<kit::TraceRecord> m_records;
+    bool m_empty = true;  // cleared: no rows at all
+};
+
+class CTraceDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CTraceDialog(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+
+    QLineEdit* StartField() const { return m_start; }
+    QPushButton* ReadButton() const { return m_readButton; }
+    QPushButton* PreviousButton() const { return m_previousButton; }
+    QPushButton* NextButton() const { return m_nextButton; }
+    QPushButton* SaveButton() const { return m_saveButton; }
+    QPushButton* OkButton() const { return m_okButton; }
+    QTableView* List() const { return m_list; }
+    [[nodiscard]] std::uint32_t StartIndex() const { return m_startIndex; }
+
+    // Escape, like "Save...", saves the trace; the dialog stays open.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // The window's close box closes the dialog rather than starting a save.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class Move { kNone, kNext, kPrevious };
+    void OnMove(Move move);
+    void ReadPage(std::uint32_t start);
+    void SaveTrace();
+    void CommunicationFailure();
+
+    shell::ISheetServices& m_sheet;
+    TracePageModel* m_model = nullptr;
+    QLineEdit* m_start = nullptr;
+    QPushButton* m_readButton = nullptr;
+    QPushButton* m_previousButton = nullptr;
+    QPushButton* m_nextButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QTableView* m_list = nullptr;
+    std::uint32_t m_startIndex = 0;
+    bool m_opened = false;
+};
+
+}  // namespace ts8840::tools
