@@ -30,6 +30,9 @@ bool CStartupSequence::OpenLink() {
 void CStartupSequence::StartPolling(IBootLoaderEvents& events) {
     StopPolling();
     m_poller = std::make_unique<BootLoaderThread>(m_kit, events);
+    if (m_pollSleeper) {
+        m_poller->SetSleeper(m_pollSleeper);
+    }
     m_poller->Start();
 }
 

@@ -2,6 +2,7 @@
 // poll the boot loader, download the firmware, switch to the run speed and ask for the kit's info.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ public:
     [[nodiscard]] bool OpenLink();
     // Starts polling the boot loader; the events arrive on the polling thread.
     void StartPolling(IBootLoaderEvents& events);
+    // The poll's pauses, set before it starts (tests shorten them).
+    void SetPollSleeper(std::function<void(int ms)> sleeper) { m_pollSleeper = std::move(sleeper); }
     // Stops a running poll and waits for its thread (safe to call when none runs).
     void StopPolling();
     [[nodiscard]] bool IsPolling() const;
@@ -51,6 +54,7 @@ private:
     CKitInterface& m_kit;
     link::IReport& m_report;
     std::unique_ptr<BootLoaderThread> m_poller;
+    std::function<void(int)> m_pollSleeper;
 };
 
 // Shows the communication message and requests the quit; every caller of a failed command does this.

@@ -1,6 +1,8 @@
 // The console end to end: the built program on the emulated kit, fed on standard input.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/support/run_program.h"
 
 namespace ts8840::app {
@@ -10,6 +12,7 @@ using ts8840::testing::RunProgram;
 
 struct ConsoleCase {
     const char* name;
+    friend void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
     std::string input;
     std::string out;
 };

@@ -1,6 +1,8 @@
 // The firmware download through the boot loader, the boot-loader poll and the start-up sequence.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -168,6 +170,7 @@ TEST_F(FirmwareLoaderTest, SendsTheStubAndTheStartAddresses) {
 
 struct VariantCase {
     const char* name;
+    friend void PrintTo(const VariantCase& c, std::ostream* os) { *os << c.name; }
     const char* manufacturerId;
     std::uint32_t word;
 };
@@ -214,6 +217,7 @@ TEST_F(FirmwareLoaderTest, AHundredSectionsAreAccepted) {
 
 struct BrokenCase {
     const char* name;
+    friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
     std::uint32_t declaredSize;
 };
 
@@ -246,6 +250,7 @@ TEST_F(FirmwareLoaderTest, ATruncatedHeaderFailsAndAMissingFileIsSaidApart) {
 
 struct AnswerCase {
     const char* name;
+    friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
     const char* text;
     bool accepted;
 };
@@ -291,6 +296,7 @@ private:
 
 struct PollCase {
     const char* name;
+    friend void PrintTo(const PollCase& c, std::ostream* os) { *os << c.name; }
     int bootVersion;
     int silentPolls;
     std::vector<std::string> events;
@@ -337,8 +343,8 @@ protected:
             return false;
         }
         EventLog log;
+        m_startup.SetPollSleeper([](int) {});
         m_startup.StartPolling(log);
-        m_startup.Poller()->SetSleeper([](int) {});
         const std::vector<std::string> events = log.WaitForEnd();
         if (events.back() == "error") {
             m_startup.ReportThreadError();
@@ -365,6 +371,7 @@ TEST_F(StartupSequenceTest, ReachesTheRunningFirmwareWithTheKitName) {
 
 struct StartupFailureCase {
     const char* name;
+    friend void PrintTo(const StartupFailureCase& c, std::ostream* os) { *os << c.name; }
     std::function<void(CKitInterface&)> breakIt;
     std::string message;
 };

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace ts8840::kit {
 namespace {
 
 struct HexCase {
     const char* name;
+    friend void PrintTo(const HexCase& c, std::ostream* os) { *os << c.name; }
     const char* text;
     bool isHex;
     std::uint32_t value;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -31,6 +33,7 @@ protected:
 
 struct FrameCase {
     const char* name;
+    friend void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
     std::function<bool(CKitInterface&)> command;
     Bytes request;
 };
@@ -199,6 +202,7 @@ TEST_F(KitReplyTest, ReadPortHasNoReplyCode) {
 
 struct TraceStatusCase {
     const char* name;
+    friend void PrintTo(const TraceStatusCase& c, std::ostream* os) { *os << c.name; }
     std::uint8_t code;
     bool ok;
     bool present;

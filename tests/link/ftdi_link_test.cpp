@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "tests/support/emulated_kit.h"
@@ -86,6 +88,7 @@ TEST_F(FtdiLinkTest, WaitingReceiveComesBackShortAfterTheTimeout) {
 
 struct PacedCase {
     const char* name;
+    friend void PrintTo(const PacedCase& c, std::ostream* os) { *os << c.name; }
     std::uint8_t pacingByte;
     int result;
     std::vector<std::uint8_t> onWire;
