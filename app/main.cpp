@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/gui_launch.h"
+#include "script/compile_command.h"
 
 int main(int argc, char** argv) {
     using namespace ts8840::app;
@@ -25,6 +26,14 @@ int main(int argc, char** argv) {
     }
     if (command == "console") {
         return RunConsole(options, std::cin, std::cout, std::cerr);
+    }
+    if (command == "compile") {
+        const bool words = options.rest.size() == 3 && options.rest[2] == "--words";
+        if (options.rest.size() < 2 || (options.rest.size() == 3 && !words) || options.rest.size() > 3) {
+            PrintUsage(std::cerr);
+            return kExitUsage;
+        }
+        return ts8840::script::RunCompileCommand(options.rest[1], words, std::cout, std::cerr);
     }
     std::cerr << "Unknown command: " << command << '\n';
     PrintUsage(std::cerr);
