@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "image/console_image_commands.h"
 #include "kit/kit_interface.h"
 #include "kit/startup_sequence.h"
 #include "tools/console_commands.h"
@@ -26,9 +27,12 @@ constexpr const char* kUsage =
     "With no command the program window opens. Commands:\n"
     "  console                 start the kit, then read commands from standard input, one per line:\n"
     "                          info | header 1|2 | write ADDR DATA | write16 ADDR DATA |\n"
-    "                          read ADDR | read16 ADDR | reset | table FILE | trace FILE | quit\n"
+    "                          read ADDR | read16 ADDR | reset | table FILE | trace FILE |\n"
+    "                          load FILE | load-memory | program STUB IMAGE | quit\n"
     "                          (table runs the enabled rows of a register-set file; trace saves the\n"
-    "                          kit's whole H-WIRE trace to FILE)\n"
+    "                          kit's whole H-WIRE trace to FILE; load puts a function image into the\n"
+    "                          target, load-memory has the target load the image in its board's serial\n"
+    "                          memory, program writes IMAGE there through the thick stub STUB)\n"
     "  compile FILE.ksc [--words]\n"
     "                          compile a kit script and write debug_file.txt in the current folder\n"
     "\n"
@@ -240,6 +244,13 @@ int RunConsole(const GlobalOptions& options, std::istream& in, std::ostream& out
                 }
                 continue;  // the command printed its own lines
             }
+        } else if (image::IsImageCommand(command)) {
+            if (image::RunImageCommand(kitInterface, header, command, ArgumentText(line, command), out) ==
+                image::ImageResult::kKitFailed) {
+                kit::ReportCommunicationFailure(report);
+                return kExitKitFailure;
+            }
+            continue;  // the command printed its own lines
         } else if (command == "reset") {
             result = tools::GeneralResetHeader(kitInterface, header);
             printed = kOkLine;

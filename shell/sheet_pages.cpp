@@ -1,6 +1,8 @@
 // The six tool pages of the main sheet. A new page class is plugged in here, in its row.
 #include "shell/sheet_pages.h"
 
+#include "image/ui/image.h"
+#include "image/ui/mem_load.h"
 #include "tools/ui/hwire_control.h"
 #include "tools/ui/hwire_control_ext.h"
 
@@ -23,8 +25,10 @@ SheetPageList StandardPages() {
          [](ISheetServices& sheet) -> QWidget* { return new tools::CHWIREControlExt1(sheet); }},
         {QString::fromLatin1(kHwireExt2Title), true,
          [](ISheetServices& sheet) -> QWidget* { return new tools::CHWIREControlExt2(sheet); }},
-        {QString::fromLatin1(kImageTitle), false, nullptr},
-        {QString::fromLatin1(kMemLoadTitle), false, nullptr},
+        {QString::fromLatin1(kImageTitle), false,
+         [](ISheetServices& sheet) -> QWidget* { return new image::CImage(sheet); }},
+        {QString::fromLatin1(kMemLoadTitle), false,
+         [](ISheetServices& sheet) -> QWidget* { return new image::CMemLoad(sheet); }},
         {QString::fromLatin1(kScriptTitle), false, nullptr},
     };
 }

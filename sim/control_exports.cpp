@@ -230,4 +230,33 @@ int kitsim_image_info(int header, int memory, uint32_t* words, uint16_t* startAd
     return 1;
 }
 
+void kitsim_set_wrong_completion(int64_t completion) {
+    TheKit().SetWrongCompletion(completion);
+}
+
+void kitsim_set_wrong_checksum(int64_t block) {
+    TheKit().SetWrongChecksum(block);
+}
+
+void kitsim_set_load_status_reads(int64_t reads) {
+    TheKit().SetLoadStatusReads(reads);
+}
+
+void kitsim_queue_reply_words(int header, const uint16_t* words, size_t count) {
+    TheKit().QueueReplyWords(header, words == nullptr ? std::vector<std::uint16_t>{}
+                                                      : std::vector<std::uint16_t>(words, words + count));
+}
+
+int kitsim_thick_stub_running(int header) {
+    return TheKit().ThickStubRunning(header) ? 1 : 0;
+}
+
+int kitsim_script_running(void) {
+    return TheKit().ScriptRunning() ? 1 : 0;
+}
+
+uint16_t kitsim_script_data(uint32_t location) {
+    return TheKit().ScriptDataWord(location);
+}
+
 }  // extern "C"

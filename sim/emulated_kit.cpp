@@ -169,7 +169,7 @@ std::int64_t EmulatedKit::LatencyNs() const {
 }
 
 bool EmulatedKit::VirtualClockApplies() const {
-    return m_settings.virtualClock && !m_settings.passive && m_deliveries.empty();
+    return m_settings.virtualClock && !m_settings.passive && m_deliveries.empty() && !m_firmware.Script().Running();
 }
 
 void EmulatedKit::Emit(const std::uint8_t* bytes, std::size_t count) {
@@ -194,6 +194,23 @@ void EmulatedKit::Emit(const std::uint8_t* bytes, std::size_t count) {
 
 std::uint64_t EmulatedKit::ByteTimeUs() const {
     return static_cast<std::uint64_t>(m_byteNs / 1000);
+}
+
+void EmulatedKit::KitThreadBegin() {
+    m_byteNs = KitNowNs();
+    MoveDueDeliveries();
+}
+
+UplinkState EmulatedKit::Uplink() const {
+    UplinkState state;
+    state.nowNs = KitNowNs();
+    state.lineFreeNs = m_wireModel.KitLineFreeNs();
+    state.backlogBytes = m_rx.size();
+    for (const Delivery& delivery : m_deliveries) {
+        state.backlogBytes += delivery.bytes.size();
+    }
+    state.wireModel = m_settings.wireModel;
+    return state;
 }
 
 void EmulatedKit::QueueForHost(const std::uint8_t* bytes, std::size_t count, std::int64_t atNs) {
@@ -949,6 +966,44 @@ bool EmulatedKit::ImageInfo(int header, bool memory, std::uint32_t* words, std::
     *words = static_cast<std::uint32_t>(image.words.size());
     *startAddress = image.startAddress;
     return true;
+}
+
+void EmulatedKit::SetWrongCompletion(std::int64_t completion) {
+    Lock lock = Locked();
+    m_settings.wrongCompletion = completion < 0 ? 0 : completion;
+}
+
+void EmulatedKit::SetWrongChecksum(std::int64_t block) {
+    Lock lock = Locked();
+    m_settings.wrongChecksum = block < 0 ? 0 : block;
+}
+
+void EmulatedKit::SetLoadStatusReads(std::int64_t reads) {
+    Lock lock = Locked();
+    m_settings.loadStatusReads = reads < -1 ? -1 : reads;
+}
+
+void EmulatedKit::QueueReplyWords(int header, const std::vector<std::uint16_t>& words) {
+    Lock lock = Locked();
+    if (Target* target = m_firmware.TargetAt(header); target != nullptr) {
+        target->device.QueueReplyWords(words, target->registers);
+    }
+}
+
+bool EmulatedKit::ThickStubRunning(int header) {
+    Lock lock = Locked();
+    const Target* target = m_firmware.TargetAt(header);
+    return target != nullptr && target->device.ThickStubRunning();
+}
+
+bool EmulatedKit::ScriptRunning() {
+    Lock lock = Locked();
+    return m_firmware.Script().Running();
+}
+
+std::uint16_t EmulatedKit::ScriptDataWord(std::uint32_t location) {
+    Lock lock = Locked();
+    return m_firmware.Script().DataWord(location);
 }
 
 }  // namespace ts8840::sim

@@ -101,6 +101,13 @@ class EmulatedKit final : private KitOutput {
     [[nodiscard]] std::int64_t BootPolls();
     [[nodiscard]] std::int64_t CommandsSeen();
     [[nodiscard]] bool ImageInfo(int header, bool memory, std::uint32_t* words, std::uint16_t* startAddress);
+    void SetWrongCompletion(std::int64_t completion);
+    void SetWrongChecksum(std::int64_t block);
+    void SetLoadStatusReads(std::int64_t reads);
+    void QueueReplyWords(int header, const std::vector<std::uint16_t>& words);
+    [[nodiscard]] bool ThickStubRunning(int header);
+    [[nodiscard]] bool ScriptRunning();
+    [[nodiscard]] std::uint16_t ScriptDataWord(std::uint32_t location);
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -113,6 +120,11 @@ class EmulatedKit final : private KitOutput {
     // KitOutput: the boot loader and the firmware send through these.
     void Emit(const std::uint8_t* bytes, std::size_t count) override;
     [[nodiscard]] std::uint64_t ByteTimeUs() const override;
+    [[nodiscard]] std::mutex& KitMutex() override { return m_mutex; }
+    void KitThreadBegin() override;
+    void KitThreadEnd(Lock& lock) override { Finish(lock); }
+    [[nodiscard]] UplinkState Uplink() const override;
+    [[nodiscard]] Clock::time_point SteadyTimeAt(std::int64_t kitNs) const override { return SteadyAt(kitNs); }
 
     [[nodiscard]] Lock Locked();
     void ApplySettings(const KitSettings& settings);

@@ -41,8 +41,9 @@ void Append32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 }  // namespace
 
-// Opcode, argument bytes after the opcode, handler. Word command frames of the script machine join this
-// table with a length rule of their own.
+// Opcode, argument bytes after the opcode, handler. The word command frames of the script machine (opcodes
+// 8 to 13, 18 to 20 and 33) take their length from the machine: a fixed word count, or for opcodes 12 and 13
+// the byte count in their first word.
 const Firmware::Command Firmware::kCommands[] = {
     {0x01, 1, &Firmware::GeneralReset},       {0x02, 3, &Firmware::WriteRegister8},
     {0x03, 4, &Firmware::WriteRegister16},    {0x04, 2, &Firmware::ReadRegister8},
@@ -53,6 +54,11 @@ const Firmware::Command Firmware::kCommands[] = {
     {0x1B, 3, &Firmware::SetPortConfig},      {0x1C, 3, &Firmware::WritePort},
     {0x1E, 1, &Firmware::StartEepromProgram}, {0x1F, 2, &Firmware::ReadEeprom8},
     {0x20, 1, &Firmware::ReadPort},
+    {0x08, 14, &Firmware::ScriptFrame, true},     {0x09, 14, &Firmware::ScriptFrame, true},
+    {0x0A, 0, &Firmware::ScriptFrame, true},      {0x0B, 0, &Firmware::ScriptFrame, true},
+    {0x0C, 2, &Firmware::ScriptFrame, true},      {0x0D, 2, &Firmware::ScriptFrame, true},
+    {0x12, 4, &Firmware::ScriptFrame, true},      {0x13, 6, &Firmware::ScriptFrame, true},
+    {0x14, 4, &Firmware::ScriptFrame, true},      {0x21, 0, &Firmware::ScriptFrame, true},
 };
 
 Firmware::Firmware(KitOutput& output, const KitSettings& settings, TraceBuffer& trace)
@@ -71,16 +77,19 @@ void Firmware::Reset() {
     m_block.clear();
     m_blockLength = 0;
     m_pacingSent = 0;
+    m_completionsSent = 0;
     for (Target& target : m_targets) {
         target.registers.fill(0);
         target.eeprom.fill(0xFF);
         target.loadedImage = StreamedImage{};
         target.memoryImage = StreamedImage{};
+        target.device.Reset();
     }
     m_ports.fill(Port{});
     m_busClock = -1;
     m_majorVersion = 0;
     m_minorVersion = 0;
+    m_script.Reset();
 }
 
 void Firmware::Start(std::uint8_t majorVersion, std::uint8_t minorVersion) {
@@ -133,7 +142,7 @@ void Firmware::Feed(std::uint8_t byte) {
             return;
         case State::Arguments:
             m_args[m_argCount++] = byte;
-            if (m_argCount == m_command->argumentBytes) {
+            if (m_argCount >= ExpectedArguments()) {
                 Dispatch();
             }
             return;
@@ -153,6 +162,11 @@ void Firmware::Feed(std::uint8_t byte) {
             }
             return;
     }
+}
+
+std::size_t Firmware::ExpectedArguments() const {
+    return m_command->scriptFrame ? ScriptMachine::PayloadBytes(m_command->opcode, m_args.data(), m_argCount)
+                                  : m_command->argumentBytes;
 }
 
 void Firmware::Dispatch() {
@@ -191,6 +205,16 @@ void Firmware::SendPacing() {
     }
 }
 
+std::uint8_t Firmware::CompletionCode() {
+    ++m_completionsSent;
+    return m_settings.wrongCompletion > 0 && m_completionsSent == m_settings.wrongCompletion ? kCodeNo
+                                                                                              : kCodeComplete;
+}
+
+void Firmware::RunImage(Target& target) {
+    target.device.Run(target.loadedImage, {m_settings.wrongChecksum, m_settings.loadStatusReads}, target.registers);
+}
+
 void Firmware::StartPaced(std::unique_ptr<PacedStream> stream) {
     if (m_replyFailed) {
         return;
@@ -206,7 +230,10 @@ void Firmware::AcceptBlock() {
         SendPacing();
         return;
     }
-    const std::uint8_t code = verdict == StreamVerdict::Complete ? kCodeComplete : kCodeRefuse;
+    const std::uint8_t code = verdict == StreamVerdict::Complete ? CompletionCode() : kCodeRefuse;
+    if (code == kCodeComplete) {
+        m_stream->Commit();
+    }
     m_output.Emit(&code, 1);
     m_stream.reset();
     m_state = State::WaitFrame;
@@ -234,6 +261,7 @@ void Firmware::GeneralReset(const std::uint8_t* args) {
         return;
     }
     target->registers.fill(0);
+    target->device.Reset();
     Acknowledge();
 }
 
@@ -263,6 +291,7 @@ void Firmware::ReadRegister8(const std::uint8_t* args) {
     if (target == nullptr) {
         return;
     }
+    target->device.BeforeRead(args[0], target->registers);
     const std::uint8_t value = static_cast<std::uint8_t>(target->registers[args[0]]);
     RecordAccess(args[1], true, args[0], value, 1);
     Reply({kFrame, kCodeByte, value}, true);
@@ -273,6 +302,7 @@ void Firmware::ReadRegister16(const std::uint8_t* args) {
     if (target == nullptr) {
         return;
     }
+    target->device.BeforeRead(args[0], target->registers);
     const std::uint16_t value = target->registers[args[0]];
     RecordAccess(args[1], true, args[0], value, 2);
     Reply({kFrame, kCodeWord, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)}, true);
@@ -298,7 +328,8 @@ void Firmware::StartImageLoad(const std::uint8_t* args) {
         return;
     }
     Acknowledge();
-    StartPaced(std::make_unique<ImageStream>(target->loadedImage));
+    target->device.BeginLoad(target->registers);
+    StartPaced(std::make_unique<ImageStream>(target->loadedImage, [this, target] { RunImage(*target); }));
 }
 
 void Firmware::LoadImageFromMemory(const std::uint8_t* args) {
@@ -311,11 +342,12 @@ void Firmware::LoadImageFromMemory(const std::uint8_t* args) {
         return;
     }
     // The device loads the image the board's serial memory holds; with none there the load fails.
-    const bool present = target->memoryImage.complete;
-    if (present) {
+    target->device.BeginLoad(target->registers);
+    const std::uint8_t code = target->memoryImage.complete ? CompletionCode() : kCodeNo;
+    if (code == kCodeComplete) {
         target->loadedImage = target->memoryImage;
+        RunImage(*target);
     }
-    const std::uint8_t code = present ? kCodeComplete : kCodeNo;
     m_output.Emit(&code, 1);
 }
 
@@ -325,6 +357,11 @@ void Firmware::StartMemoryProgram(const std::uint8_t* args) {
         return;
     }
     Acknowledge();
+    if (!target->device.ThickStubRunning() && !m_replyFailed) {
+        // Only a running thick stub can write the serial memory: the first block is refused.
+        m_output.Emit(&kCodeRefuse, 1);
+        return;
+    }
     StartPaced(std::make_unique<ImageStream>(target->memoryImage));
 }
 
@@ -403,6 +440,10 @@ void Firmware::ReadPort(const std::uint8_t* args) {
     const std::uint16_t value =
         static_cast<std::uint16_t>((port->value & ~port->config) | (port->inputs & port->config));
     Reply({kFrame, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)}, false);
+}
+
+void Firmware::ScriptFrame(const std::uint8_t* args) {
+    m_script.HostFrame(m_command->opcode, args, m_argCount);
 }
 
 }  // namespace ts8840::sim

@@ -9,9 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "sim/image_device.h"
 #include "sim/kit_output.h"
 #include "sim/kit_settings.h"
 #include "sim/paced_stream.h"
+#include "sim/script_machine.h"
 #include "sim/trace_buffer.h"
 
 namespace ts8840::sim {
@@ -21,6 +23,7 @@ struct Target {
     std::array<std::uint8_t, 256> eeprom{};
     StreamedImage loadedImage;  // the function image the device received last
     StreamedImage memoryImage;  // the image kept in the board's serial memory
+    ImageDevice device;         // what the device does with the images it runs
 };
 
 struct Port {
@@ -48,17 +51,22 @@ class Firmware {
     [[nodiscard]] Target* TargetAt(int header);
     // port 1..2; nullptr otherwise.
     [[nodiscard]] Port* PortAt(int port);
+    [[nodiscard]] const ScriptMachine& Script() const { return m_script; }
 
   private:
+    friend class ScriptMachine;  // its register accesses are traced like the commands'
+
     enum class State { WaitFrame, Opcode, Arguments, PacedLength, PacedData };
     using Handler = void (Firmware::*)(const std::uint8_t* args);
     struct Command {
         std::uint8_t opcode;
         std::uint8_t argumentBytes;
         Handler handler;
+        bool scriptFrame = false;  // a word command frame of the script machine: its length rule applies
     };
 
     [[nodiscard]] static const Command* FindCommand(std::uint8_t opcode);
+    [[nodiscard]] std::size_t ExpectedArguments() const;
     void Dispatch();
     void AcceptBlock();
 
@@ -66,6 +74,9 @@ class Firmware {
     void Reply(std::vector<std::uint8_t> bytes, bool hasCode);
     void Acknowledge() { Reply({0x7E}, false); }
     void SendPacing();
+    // 0x10, or 0x15 when this completion is the one made wrong on purpose.
+    [[nodiscard]] std::uint8_t CompletionCode();
+    void RunImage(Target& target);
     void StartPaced(std::unique_ptr<PacedStream> stream);
     void RecordAccess(int header, bool read, std::uint8_t address, std::uint16_t data, int bytesPerAccess);
 
@@ -86,6 +97,7 @@ class Firmware {
     void StartEepromProgram(const std::uint8_t* args);
     void ReadEeprom8(const std::uint8_t* args);
     void ReadPort(const std::uint8_t* args);
+    void ScriptFrame(const std::uint8_t* args);
 
     static const Command kCommands[];
 
@@ -95,7 +107,7 @@ class Firmware {
 
     State m_state = State::WaitFrame;
     const Command* m_command = nullptr;
-    std::array<std::uint8_t, 8> m_args{};
+    std::array<std::uint8_t, ScriptMachine::MaxPayloadBytes()> m_args{};
     std::size_t m_argCount = 0;
     std::int64_t m_commandsSeen = 0;
     bool m_mute = false;
@@ -105,12 +117,14 @@ class Firmware {
     std::vector<std::uint8_t> m_block;
     std::size_t m_blockLength = 0;
     std::int64_t m_pacingSent = 0;
+    std::int64_t m_completionsSent = 0;
 
     std::array<Target, kHeaders> m_targets;
     std::array<Port, kPorts> m_ports;
     int m_busClock = -1;
     std::uint8_t m_majorVersion = 0;
     std::uint8_t m_minorVersion = 0;
+    ScriptMachine m_script{*this, m_output};
 };
 
 }  // namespace ts8840::sim

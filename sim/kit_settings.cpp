@@ -120,6 +120,15 @@ KitSettings SettingsFromEnvironment() {
         "KITSIM_WRONG_REPLY", [&](const char* t) { return ParseInteger(t, &number) && number >= 0; },
         [&] { settings.wrongReply = number; });
     ReadVariable(
+        "KITSIM_WRONG_COMPLETION", [&](const char* t) { return ParseInteger(t, &number) && number >= 0; },
+        [&] { settings.wrongCompletion = number; });
+    ReadVariable(
+        "KITSIM_WRONG_CHECKSUM", [&](const char* t) { return ParseInteger(t, &number) && number >= 0; },
+        [&] { settings.wrongChecksum = number; });
+    ReadVariable(
+        "KITSIM_LOAD_STATUS_READS", [&](const char* t) { return ParseInteger(t, &number) && number >= -1; },
+        [&] { settings.loadStatusReads = number; });
+    ReadVariable(
         "KITSIM_TIMEOUT_SCALE", [&](const char* t) { return ParseScale(t, &scale); },
         [&] { settings.timeoutScale = scale; });
     ReadVariable(

@@ -15,6 +15,9 @@ struct KitSettings {
     std::int64_t stopAfter = -1;   // -1: off
     std::int64_t refuseBlock = 0;  // 0: off
     std::int64_t wrongReply = 0;   // 0: off
+    std::int64_t wrongCompletion = 0;  // the Nth completion byte is 0x15; 0: off
+    std::int64_t wrongChecksum = 0;    // data block N of every image reports a wrong checksum; 0: off
+    std::int64_t loadStatusReads = 0;  // reads of $7E before the load status bit shows; -1: never
     double timeoutScale = 1.0;
     bool virtualClock = true;
     bool wireModel = false;

@@ -110,6 +110,23 @@ KITSIM_API int64_t kitsim_commands_seen(void);
    no complete image is there. */
 KITSIM_API int kitsim_image_info(int header, int memory, uint32_t* words, uint16_t* startAddress);
 
+/* Function image loads (see README: what a device does with an image). Faults counted from the last reset:
+   the Nth completion byte of a paced transfer or a load from memory is 0x15 and nothing is kept; data block N
+   (1-based) of every image the device runs reports a wrong checksum; the status bit 14 of $7E shows only
+   after that many reads of $7E (-1: never). 0 turns the first two off. */
+KITSIM_API void kitsim_set_wrong_completion(int64_t completion);
+KITSIM_API void kitsim_set_wrong_checksum(int64_t block);
+KITSIM_API void kitsim_set_load_status_reads(int64_t reads);
+/* Replaces the reply words the device on that header has queued in $4D (their count shows in $4F). */
+KITSIM_API void kitsim_queue_reply_words(int header, const uint16_t* words, size_t count);
+/* 1 while the device on that header runs a thick stub (so its serial memory can be programmed). */
+KITSIM_API int kitsim_thick_stub_running(int header);
+
+/* Script machine (see README: the script machine): 1 while a downloaded script runs; a data word of the
+   script (0 beyond the 16384 words). */
+KITSIM_API int kitsim_script_running(void);
+KITSIM_API uint16_t kitsim_script_data(uint32_t location);
+
 #ifdef __cplusplus
 }
 #endif

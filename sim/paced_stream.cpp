@@ -27,13 +27,20 @@ StreamVerdict ImageStream::Accept(const std::uint8_t* bytes, std::size_t count) 
             // The final record: what may follow it in the same block is not part of the image.
             m_image.startAddress = address;
             m_image.complete = true;
-            m_destination = m_image;
             return StreamVerdict::Complete;
         }
         ++m_image.blocks;
+        m_image.blockLengths.push_back(words);
         m_dataBytesLeft = words * 2;
     }
     return StreamVerdict::More;
+}
+
+void ImageStream::Commit() {
+    m_destination = m_image;
+    if (m_onCommit) {
+        m_onCommit();
+    }
 }
 
 EepromStream::EepromStream(std::array<std::uint8_t, 256>& destination)
@@ -54,7 +61,6 @@ StreamVerdict EepromStream::Accept(const std::uint8_t* bytes, std::size_t count)
             m_content[m_written++] = bytes[i];
         }
         if (m_written == m_length) {
-            m_destination = m_content;
             return StreamVerdict::Complete;
         }
     }

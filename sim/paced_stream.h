@@ -1,11 +1,14 @@
 // Receivers of the paced data that follows StartImageLoad, StartMemoryProgram and StartEepromProgram. The
 // firmware hands each paced block to one of these and answers with the next pacing byte, a refusal or the
-// completion byte according to the verdict.
+// completion byte according to the verdict; a stream's result takes effect only when the firmware commits it
+// (a completion byte made wrong on purpose leaves everything as it was).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace ts8840::sim {
@@ -16,6 +19,7 @@ enum class StreamVerdict { More, Complete, Failed };
 struct StreamedImage {
     bool complete = false;
     std::uint32_t blocks = 0;
+    std::vector<std::uint32_t> blockLengths;  // words of each data block, in order
     std::vector<std::uint16_t> words;
     std::uint16_t startAddress = 0;
 };
@@ -24,18 +28,23 @@ class PacedStream {
   public:
     virtual ~PacedStream() = default;
     [[nodiscard]] virtual StreamVerdict Accept(const std::uint8_t* bytes, std::size_t count) = 0;
+    // Hands a complete stream's result to its destination.
+    virtual void Commit() = 0;
 };
 
 // Function image stream: blocks of address (2 bytes), length in words (2 bytes) and the words, high byte
 // first; a block of length 0 is the final record and carries the start address. The image is handed to
-// the destination only when complete.
+// the destination when committed, and then the commit action runs (the device starts the image).
 class ImageStream final : public PacedStream {
   public:
-    explicit ImageStream(StreamedImage& destination) : m_destination(destination) {}
+    explicit ImageStream(StreamedImage& destination, std::function<void()> onCommit = {})
+        : m_destination(destination), m_onCommit(std::move(onCommit)) {}
     [[nodiscard]] StreamVerdict Accept(const std::uint8_t* bytes, std::size_t count) override;
+    void Commit() override;
 
   private:
     StreamedImage& m_destination;
+    std::function<void()> m_onCommit;
     StreamedImage m_image;
     std::array<std::uint8_t, 4> m_header{};
     std::size_t m_headerBytes = 0;
@@ -48,6 +57,7 @@ class EepromStream final : public PacedStream {
   public:
     explicit EepromStream(std::array<std::uint8_t, 256>& destination);
     [[nodiscard]] StreamVerdict Accept(const std::uint8_t* bytes, std::size_t count) override;
+    void Commit() override { m_destination = m_content; }
 
   private:
     std::array<std::uint8_t, 256>& m_destination;

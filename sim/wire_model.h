@@ -41,6 +41,9 @@ class WireModel {
     [[nodiscard]] std::vector<Piece> KitSend(std::int64_t producedNs, std::size_t count, int bitsPerByte,
                                              std::uint32_t baud, std::int64_t latencyNs);
 
+    // When the kit's line has sent every chunk given so far.
+    [[nodiscard]] std::int64_t KitLineFreeNs() const { return m_kitLineFreeNs; }
+
   private:
     std::int64_t m_hostLineFreeNs = 0;
     std::int64_t m_kitLineFreeNs = 0;

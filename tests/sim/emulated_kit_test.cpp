@@ -16,6 +16,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sim/firmware_image.h"
@@ -112,7 +113,8 @@ class EmulatedKitTest : public ::testing::Test {
              {"KITSIM_KIT_NAME", "KITSIM_UA_SIZE", "KITSIM_MANUFACTURER_ID", "KITSIM_BOOT_VERSION",
               "KITSIM_BOOT_SILENT_POLLS", "KITSIM_STOP_AFTER", "KITSIM_REFUSE_BLOCK", "KITSIM_WRONG_REPLY",
               "KITSIM_TIMEOUT_SCALE", "KITSIM_VIRTUAL_CLOCK", "KITSIM_WIRE_MODEL", "KITSIM_LATENCY_US",
-              "KITSIM_WIRE_LOG", "KITSIM_PASSIVE", "KITSIM_FIRMWARE_RUNNING"}) {
+              "KITSIM_WIRE_LOG", "KITSIM_PASSIVE", "KITSIM_FIRMWARE_RUNNING", "KITSIM_WRONG_COMPLETION",
+              "KITSIM_WRONG_CHECKSUM", "KITSIM_LOAD_STATUS_READS"}) {
             unsetenv(name);
         }
         kitsim_reset();
@@ -719,21 +721,123 @@ INSTANTIATE_TEST_SUITE_P(
         PacedCase{"EepromTooLongRefused", 0, {0x7E, 0x1E, 0x01}, {{0x02, 0x00, 0x81}}, {0x7E, 0x12, 0x11}}),
     [](const auto& info) { return std::string{info.param.name}; });
 
-TEST_F(EmulatedKitTest, MemoryImageLoadsIntoTheDevice) {
-    kitsim_start_firmware();
-    Open();
-    RunSettings();
-    ASSERT_EQ(Exchange({0x7E, 0x17, 0x01}), (Bytes{0x7E, 0x12}));
-    ASSERT_EQ(Exchange({0x08, 0x00, 0x10, 0x00, 0x01, 0x12, 0x34, 0x00, 0x20}), (Bytes{0x12}));
-    ASSERT_EQ(Exchange({0x02, 0x00, 0x00}), (Bytes{0x10}));
+// ---- What a device does with a function image ----
+
+// One paced exchange per block: the length byte, then the block; the kit's answer to it.
+class ImageDeviceTest : public EmulatedKitTest {
+  protected:
+    void SetUp() override {
+        EmulatedKitTest::SetUp();
+        kitsim_start_firmware();
+        Open();
+        RunSettings();
+    }
+    // Streams an image as single paced blocks: per data block its header and its words, then the final
+    // record. Returns the kit's answer to the start command and every block.
+    Bytes StreamImage(std::uint8_t opcode, std::uint8_t header, std::uint16_t start,
+                      const std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>>& blocks) {
+        Bytes all = Exchange({0x7E, opcode, header});
+        auto block = [&](const Bytes& data) {
+            Bytes paced{static_cast<std::uint8_t>(data.size())};
+            paced.insert(paced.end(), data.begin(), data.end());
+            const Bytes reply = Exchange(paced);
+            all.insert(all.end(), reply.begin(), reply.end());
+        };
+        for (const auto& [address, words] : blocks) {
+            block({static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address),
+                   static_cast<std::uint8_t>(words.size() >> 8), static_cast<std::uint8_t>(words.size())});
+            Bytes data;
+            for (const std::uint16_t word : words) {
+                data.push_back(static_cast<std::uint8_t>(word >> 8));
+                data.push_back(static_cast<std::uint8_t>(word));
+            }
+            block(data);
+        }
+        block({static_cast<std::uint8_t>(start >> 8), static_cast<std::uint8_t>(start), 0x00, 0x00});
+        return all;
+    }
+    Bytes ReadRegister16(std::uint8_t address, std::uint8_t header) {
+        return Exchange({0x7E, 0x05, address, header});
+    }
+};
+
+TEST_F(ImageDeviceTest, QueuesTheReplyWordsOfALoadedImage) {
+    // Block 1: 0x0102 0x0304 gives a = 0x0406, b = 0x0102 + 0x0406 = 0x0508; block 2: 0xFFFF 0x0002 gives
+    // a = 0x0001, b = 0xFFFF + 0x0001 = 0x0000.
+    ASSERT_EQ(StreamImage(0x15, 1, 0x0100, {{0x0100, {0x0102, 0x0304}}, {0x0200, {0xFFFF, 0x0002}}}),
+              (Bytes{0x7E, 0x12, 0x12, 0x12, 0x12, 0x12, 0x10}));
+    EXPECT_EQ(Exchange({0x7E, 0x04, 0x4F, 0x01}), (Bytes{0x7E, 0x13, 0x09}));
+    EXPECT_EQ(ReadRegister16(0x7E, 1), (Bytes{0x7E, 0x14, 0x40, 0x00}));
+    const std::vector<Bytes> words{{0x00, 0x01}, {0x00, 0x02}, {0x01, 0x00}, {0x05, 0x08}, {0x04, 0x06},
+                                   {0x00, 0x00}, {0x00, 0x01}, {0x03, 0x40}, {0x01, 0x02}};
+    for (const Bytes& word : words) {
+        EXPECT_EQ(ReadRegister16(0x4D, 1), (Bytes{0x7E, 0x14, word[0], word[1]}));
+    }
+    EXPECT_EQ(Exchange({0x7E, 0x04, 0x4F, 0x01}), (Bytes{0x7E, 0x13, 0x00}));
+    EXPECT_EQ(kitsim_get_register(2, 0x4F), 0);
+    EXPECT_EQ(kitsim_thick_stub_running(1), 0);
+}
+
+TEST_F(ImageDeviceTest, FaultsSpoilTheChecksumTheStatusAndTheCompletion) {
+    kitsim_set_wrong_checksum(1);
+    kitsim_set_load_status_reads(2);
+    ASSERT_EQ(StreamImage(0x15, 2, 0x0100, {{0x0100, {0x0102, 0x0304}}}), (Bytes{0x7E, 0x12, 0x12, 0x12, 0x10}));
+    EXPECT_EQ(ReadRegister16(0x7E, 2), (Bytes{0x7E, 0x14, 0x00, 0x00}));
+    EXPECT_EQ(ReadRegister16(0x7E, 2), (Bytes{0x7E, 0x14, 0x00, 0x00}));
+    EXPECT_EQ(ReadRegister16(0x7E, 2), (Bytes{0x7E, 0x14, 0x40, 0x00}));
+    for (int i = 0; i < 3; ++i) {
+        (void)ReadRegister16(0x4D, 2);
+    }
+    EXPECT_EQ(ReadRegister16(0x4D, 2), (Bytes{0x7E, 0x14, 0x05, 0x08}));
+    EXPECT_EQ(ReadRegister16(0x4D, 2), (Bytes{0x7E, 0x14, 0xFB, 0xF9}));
+
+    kitsim_set_load_status_reads(-1);
+    kitsim_set_wrong_completion(2);
+    EXPECT_EQ(StreamImage(0x15, 2, 0x0200, {}), (Bytes{0x7E, 0x12, 0x15}));
+    std::uint32_t count = 0;
+    std::uint16_t start = 0;
+    ASSERT_EQ(kitsim_image_info(2, 0, &count, &start), 1);
+    EXPECT_EQ(start, 0x0100) << "a wrong completion keeps the image the device had";
+    ASSERT_EQ(StreamImage(0x15, 2, 0x0300, {}), (Bytes{0x7E, 0x12, 0x10}));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(ReadRegister16(0x7E, 2), (Bytes{0x7E, 0x14, 0x00, 0x00}));
+    }
+}
+
+TEST_F(ImageDeviceTest, OnlyARunningThickStubProgramsTheSerialMemory) {
+    EXPECT_EQ(Exchange({0x7E, 0x17, 0x01}), (Bytes{0x7E, 0x11}));
+    EXPECT_EQ(Exchange({0x7E, 0x16, 0x01}), (Bytes{0x7E, 0x15}));
+
+    ASSERT_EQ(StreamImage(0x15, 1, 0xF000, {{0xF000, {0x0007}}}), (Bytes{0x7E, 0x12, 0x12, 0x12, 0x10}));
+    EXPECT_EQ(kitsim_thick_stub_running(1), 1);
+    EXPECT_EQ(kitsim_thick_stub_running(2), 0);
+    ASSERT_EQ(StreamImage(0x17, 1, 0x0020, {{0x1000, {0x1234}}}), (Bytes{0x7E, 0x12, 0x12, 0x12, 0x10}));
     std::uint32_t words = 0;
     std::uint16_t start = 0;
     ASSERT_EQ(kitsim_image_info(1, 1, &words, &start), 1);
     EXPECT_EQ(words, 1u);
     EXPECT_EQ(start, 0x0020);
-    EXPECT_EQ(kitsim_image_info(1, 0, &words, &start), 0);
+
     EXPECT_EQ(Exchange({0x7E, 0x16, 0x01}), (Bytes{0x7E, 0x10}));
-    EXPECT_EQ(kitsim_image_info(1, 0, &words, &start), 1);
+    EXPECT_EQ(kitsim_thick_stub_running(1), 0);
+    ASSERT_EQ(kitsim_image_info(1, 0, &words, &start), 1);
+    EXPECT_EQ(start, 0x0020);
+    EXPECT_EQ(Exchange({0x7E, 0x04, 0x4F, 0x01}), (Bytes{0x7E, 0x13, 0x07}));
+    for (int i = 0; i < 5; ++i) {
+        (void)ReadRegister16(0x4D, 1);
+    }
+    EXPECT_EQ(ReadRegister16(0x4D, 1), (Bytes{0x7E, 0x14, 0x03, 0x40}));
+    EXPECT_EQ(ReadRegister16(0x4D, 1), (Bytes{0x7E, 0x14, 0x12, 0x34}));
+}
+
+TEST_F(ImageDeviceTest, PresetReplyWordsAndTheirCount) {
+    const std::uint16_t words[] = {0xAAAA, 0xBBBB};
+    kitsim_queue_reply_words(2, words, 2);
+    EXPECT_EQ(Exchange({0x7E, 0x04, 0x4F, 0x02}), (Bytes{0x7E, 0x13, 0x02}));
+    EXPECT_EQ(ReadRegister16(0x4D, 2), (Bytes{0x7E, 0x14, 0xAA, 0xAA}));
+    EXPECT_EQ(Exchange({0x7E, 0x04, 0x4F, 0x02}), (Bytes{0x7E, 0x13, 0x01}));
+    EXPECT_EQ(Exchange({0x7E, 0x01, 0x02}), (Bytes{0x7E}));
+    EXPECT_EQ(Exchange({0x7E, 0x04, 0x4F, 0x02}), (Bytes{0x7E, 0x13, 0x00}));
 }
 
 // ---- Wire log and wire model ----

@@ -1,0 +1,164 @@
+// The Function Image Load page: its source and header choices, "Browse" with the "ImageTab" folder, and
+// "Load" through FunctionImageLoad with the bar moving while the load runs on this thread.
+#include "image/ui/image.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "image/function_image_load.h"
+#include "image/ui/page_messages.h"
+#include "image/ui/page_settings.h"
+#include "kit/startup_sequence.h"
+#include "shell/sheet_services.h"
+#include "shell/ui_services.h"
+
+namespace ts8840::image {
+
+namespace {
+
+constexpr const char* kSourceGroupTitle = "Select Function Image Source";
+constexpr const char* kPcSourceText = "H-WIRE (Load Function Image from PC)";
+constexpr const char* kMemorySourceText = "Serial Memory (Load Function Image from on board memory)";
+constexpr const char* kPathLabel = "Function Image";
+constexpr const char* kBrowseText = "Browse";
+constexpr const char* kTargetGroupTitle = "Select Target Board";
+constexpr const char* kHeaderOneText = "H-WIRE Header 1";
+constexpr const char* kHeaderTwoText = "H-WIRE Header 2";
+constexpr const char* kLoadGroupTitle = "Load Function Image";
+constexpr const char* kLoadText = "Load";
+constexpr const char* kBrowseTitle = "Select Function Image";
+constexpr const char* kBrowseFilter = "All files (*.*)|*.*||";
+constexpr const char* kBrowseExtension = "*.*";
+constexpr const char* kSettingsGroup = "ImageTab";
+constexpr const char* kFolderSetting = "WorkingDirectoryFI";
+
+QString Text(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+}  // namespace
+
+CImage::CImage(shell::ISheetServices& sheet, QWidget* parent)
+    : QWidget(parent),
+      m_sheet(sheet),
+      m_messages(std::make_unique<PageMessages>(sheet.Ui(), this)),
+      m_load(std::make_unique<FunctionImageLoad>(sheet.Kit(), *m_messages,
+                                                 [this](int position) { SetProgress(position); })) {
+    auto* sourceGroup = new QGroupBox(Text(kSourceGroupTitle));
+    auto* sourceLayout = new QVBoxLayout(sourceGroup);
+    m_pcSource = new QRadioButton(Text(kPcSourceText));
+    m_memorySource = new QRadioButton(Text(kMemorySourceText));
+    auto* sources = new QButtonGroup(this);
+    sources->addButton(m_pcSource);
+    sources->addButton(m_memorySource);
+    sourceLayout->addWidget(m_pcSource);
+    sourceLayout->addWidget(m_memorySource);
+
+    auto* pathRow = new QHBoxLayout;
+    m_path = new QLineEdit;
+    m_browse = new QPushButton(Text(kBrowseText));
+    pathRow->addWidget(new QLabel(Text(kPathLabel)));
+    pathRow->addWidget(m_path, 1);
+    pathRow->addWidget(m_browse);
+
+    auto* targetGroup = new QGroupBox(Text(kTargetGroupTitle));
+    auto* targetLayout = new QVBoxLayout(targetGroup);
+    m_header1 = new QRadioButton(Text(kHeaderOneText));
+    m_header2 = new QRadioButton(Text(kHeaderTwoText));
+    auto* headers = new QButtonGroup(this);
+    headers->addButton(m_header1);
+    headers->addButton(m_header2);
+    targetLayout->addWidget(m_header1);
+    targetLayout->addWidget(m_header2);
+
+    auto* loadGroup = new QGroupBox(Text(kLoadGroupTitle));
+    auto* loadLayout = new QHBoxLayout(loadGroup);
+    m_progress = new QProgressBar;
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_loadButton = new QPushButton(Text(kLoadText));
+    loadLayout->addWidget(m_progress, 1);
+    loadLayout->addWidget(m_loadButton);
+
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(sourceGroup);
+    page->addLayout(pathRow);
+    page->addWidget(targetGroup);
+    page->addWidget(loadGroup);
+    page->addStretch();
+
+    for (QRadioButton* button : {m_pcSource, m_memorySource, m_header1, m_header2}) {
+        connect(button, &QRadioButton::clicked, this, &CImage::ApplyEnablingRule);
+    }
+    connect(m_browse, &QPushButton::clicked, this, &CImage::OnBrowse);
+    connect(m_loadButton, &QPushButton::clicked, this, &CImage::OnLoad);
+    m_sheet.AddOptionsAcceptedHandler([this] { ApplyEnablingRule(); });
+
+    m_pcSource->setChecked(true);
+    m_header1->setChecked(true);
+    m_initialised = true;
+    ApplyEnablingRule();
+    ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup), {Text(kFolderSetting)},
+                       {&m_workingFolder});
+}
+
+CImage::~CImage() = default;
+
+void CImage::ApplyEnablingRule() {
+    if (!m_initialised) {
+        return;
+    }
+    const bool fromPc = m_pcSource->isChecked();
+    m_path->setEnabled(fromPc);
+    m_browse->setEnabled(fromPc);
+}
+
+void CImage::OnBrowse() {
+    shell::FileDialogRequest request;
+    request.owner = this;
+    request.title = Text(kBrowseTitle);
+    request.filter = kBrowseFilter;
+    request.defaultExtension = Text(kBrowseExtension);
+    request.startFolder = m_workingFolder;
+    const QString chosen = m_sheet.Ui().OpenFileName(request);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    m_path->setText(QDir::toNativeSeparators(chosen));
+    m_workingFolder = FolderOf(chosen);
+    WriteFolderSetting(m_sheet.Settings(), Text(kSettingsGroup), Text(kFolderSetting), m_workingFolder);
+}
+
+void CImage::SetProgress(int position) {
+    // The load runs on this thread: the bar paints itself at once, without a pass through the event loop.
+    m_progress->setValue(position);
+    m_progress->repaint();
+}
+
+void CImage::OnLoad() {
+    const std::uint8_t header = m_header1->isChecked() ? 1 : 2;
+    // A second "Load" cannot start while this one runs.
+    m_loadButton->setEnabled(false);
+    const ImageResult result =
+        m_pcSource->isChecked()
+            ? m_load->LoadFromPc(header, std::filesystem::path(m_path->text().toStdU16String()),
+                                 m_sheet.DownloadOnly())
+            : m_load->LoadFromSerialMemory(header);
+    m_loadButton->setEnabled(true);
+    if (result == ImageResult::kKitFailed) {
+        m_sheet.Ui().ShowError(this, Text(kit::kCommunicationMessage));
+        m_sheet.Ui().RequestQuit();
+    }
+}
+
+}  // namespace ts8840::image

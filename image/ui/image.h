@@ -1,0 +1,64 @@
+// CImage: the "Function Image Load" page: loads a function image into the target on either header, from a
+// file on the PC or from the board's serial memory, and shows what the device reports.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace ts8840::shell {
+class ISheetServices;
+}
+
+namespace ts8840::image {
+
+class FunctionImageLoad;
+class PageMessages;
+
+class CImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CImage(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+    ~CImage() override;
+
+    // The path field and "Browse" are enabled only for a load from the PC. The Options dialog applies it too.
+    void ApplyEnablingRule();
+
+    // The controls, by their place on the page (tests drive the page through them).
+    QRadioButton* PcSource() const { return m_pcSource; }
+    QRadioButton* MemorySource() const { return m_memorySource; }
+    QLineEdit* PathField() const { return m_path; }
+    QPushButton* BrowseButton() const { return m_browse; }
+    QRadioButton* HeaderOne() const { return m_header1; }
+    QRadioButton* HeaderTwo() const { return m_header2; }
+    QProgressBar* ProgressBar() const { return m_progress; }
+    QPushButton* LoadButton() const { return m_loadButton; }
+    const QString& WorkingFolder() const { return m_workingFolder; }
+
+private:
+    void OnBrowse();
+    void OnLoad();
+    void SetProgress(int position);
+
+    shell::ISheetServices& m_sheet;
+    std::unique_ptr<PageMessages> m_messages;
+    std::unique_ptr<FunctionImageLoad> m_load;  // keeps the block checksum list of the last load
+    bool m_initialised = false;
+    QString m_workingFolder;
+
+    QRadioButton* m_pcSource = nullptr;
+    QRadioButton* m_memorySource = nullptr;
+    QLineEdit* m_path = nullptr;
+    QPushButton* m_browse = nullptr;
+    QRadioButton* m_header1 = nullptr;
+    QRadioButton* m_header2 = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_loadButton = nullptr;
+};
+
+}  // namespace ts8840::image

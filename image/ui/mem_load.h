@@ -1,0 +1,66 @@
+// CMemLoad: the "Program Serial Memory" page: loads a thick stub into the target on either header, then has
+// it write a function image into the board's serial memory.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace ts8840::shell {
+class ISheetServices;
+}
+
+namespace ts8840::image {
+
+class PageMessages;
+
+class CMemLoad : public QWidget {
+    Q_OBJECT
+public:
+    explicit CMemLoad(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+    ~CMemLoad() override;
+
+    // The controls, by their place on the page (tests drive the page through them).
+    QLineEdit* StubField() const { return m_stubPath; }
+    QPushButton* StubBrowseButton() const { return m_stubBrowse; }
+    QLineEdit* ImageField() const { return m_imagePath; }
+    QPushButton* ImageBrowseButton() const { return m_imageBrowse; }
+    QRadioButton* HeaderOne() const { return m_header1; }
+    QRadioButton* HeaderTwo() const { return m_header2; }
+    // Its caption is the page's status line.
+    QGroupBox* StatusGroup() const { return m_statusGroup; }
+    QProgressBar* ProgressBar() const { return m_progress; }
+    QPushButton* LoadButton() const { return m_loadButton; }
+    const QString& ImageFolder() const { return m_imageFolder; }
+    const QString& StubFolder() const { return m_stubFolder; }
+
+private:
+    // "Browse" for one of the two files: the field, its folder and the name of that folder's setting.
+    void Browse(const char* title, QLineEdit* field, QString& folder, const char* setting);
+    void OnLoad();
+    void SetProgress(int position);
+    void SetStatus(const QString& status);
+
+    shell::ISheetServices& m_sheet;
+    std::unique_ptr<PageMessages> m_messages;
+    QString m_imageFolder;
+    QString m_stubFolder;
+
+    QLineEdit* m_stubPath = nullptr;
+    QPushButton* m_stubBrowse = nullptr;
+    QLineEdit* m_imagePath = nullptr;
+    QPushButton* m_imageBrowse = nullptr;
+    QRadioButton* m_header1 = nullptr;
+    QRadioButton* m_header2 = nullptr;
+    QGroupBox* m_statusGroup = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_loadButton = nullptr;
+};
+
+}  // namespace ts8840::image

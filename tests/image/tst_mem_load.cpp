@@ -1,0 +1,220 @@
+// The Program Serial Memory page on a started sheet over the emulated kit: its two "Browse" buttons with the
+// "MemLoadTab" folders kept apart from each other and from the Function Image Load page's, and "Load" with
+// its stages, messages, status line and "Load" button.
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+#include "image/ui/mem_load.h"
+#include "shell/sheet_harness.h"
+#include "sim/kitsim_control.h"
+#include "tests/support/emulated_kit.h"
+
+using ts8840::image::CMemLoad;
+using ts8840::link::MessageIcon;
+using ts8840::shell::RecordedMessage;
+using ts8840::shell::SheetHarness;
+using ts8840::shell::SheetHarnessOptions;
+
+namespace {
+
+constexpr int kMemLoadPage = 4;
+const QString kExamples = QStringLiteral(TS8840_EXAMPLE_IMAGES);
+
+SheetHarnessOptions OnEmulator() {
+    SheetHarnessOptions options;
+    options.libraryPath = ts8840::testing::EmulatorPath();
+    options.firmwareFolder = ts8840::testing::FirmwareFolder();
+    return options;
+}
+
+}  // namespace
+
+class TestMemLoadPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void startsWithHeaderOneAndItsStatusLine();
+    void browseKeepsEachFolderApart_data();
+    void browseKeepsEachFolderApart();
+    void load_data();
+    void load();
+    void loadIsDisabledWhileTheStagesRun();
+
+private:
+    CMemLoad* Page() const { return qobject_cast<CMemLoad*>(m_harness->Sheet().Page(kMemLoadPage)); }
+    QStringList Texts() const { return m_harness->Ui().MessageTexts(); }
+
+    std::unique_ptr<SheetHarness> m_harness;
+};
+
+void TestMemLoadPage::initTestCase() {
+    kitsim_reset();
+    m_harness = std::make_unique<SheetHarness>(OnEmulator());
+    QVERIFY(m_harness->StartAndWait());
+    QVERIFY(Page() != nullptr);
+    m_harness->Sheet().Tabs()->setCurrentIndex(kMemLoadPage);
+}
+
+void TestMemLoadPage::init() {
+    m_harness->Ui().Clear();
+}
+
+void TestMemLoadPage::cleanup() {
+    Page()->StubField()->clear();
+    Page()->ImageField()->clear();
+    Page()->HeaderOne()->click();
+}
+
+void TestMemLoadPage::cleanupTestCase() {
+    m_harness.reset();
+    kitsim_reset();
+}
+
+void TestMemLoadPage::startsWithHeaderOneAndItsStatusLine() {
+    CMemLoad* page = Page();
+    QCOMPARE(m_harness->Sheet().Tabs()->tabText(kMemLoadPage), QStringLiteral("Program Serial Memory"));
+    QVERIFY(page->HeaderOne()->isChecked());
+    QCOMPARE(page->StatusGroup()->title(), QStringLiteral("Program Serial Memory"));
+    QCOMPARE(page->StubBrowseButton()->text(), QStringLiteral("Browse"));
+    QCOMPARE(page->ImageBrowseButton()->text(), QStringLiteral("Browse"));
+    QCOMPARE(page->LoadButton()->text(), QStringLiteral("Load"));
+    QSettings& settings = m_harness->Settings();
+    QVERIFY(settings.contains(QStringLiteral("MemLoadTab/WorkingDirectoryFI")));
+    QVERIFY(settings.contains(QStringLiteral("MemLoadTab/WorkingDirectoryThickStub")));
+}
+
+void TestMemLoadPage::browseKeepsEachFolderApart_data() {
+    QTest::addColumn<bool>("stub");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("thick stub") << true << QStringLiteral("/data/stubs/thick_stub.h")
+                                << QStringLiteral("/data/stubs/") << QStringLiteral("Select Thick Stub");
+    QTest::newRow("function image") << false << QStringLiteral("/data/FI/image.h")
+                                    << QStringLiteral("/data/FI/") << QStringLiteral("Select Function Image");
+}
+
+void TestMemLoadPage::browseKeepsEachFolderApart() {
+    QFETCH(bool, stub);
+    QFETCH(QString, chosen);
+    QFETCH(QString, folder);
+    QFETCH(QString, title);
+    CMemLoad* page = Page();
+    QSettings& settings = m_harness->Settings();
+    const QString ownKey = stub ? QStringLiteral("MemLoadTab/WorkingDirectoryThickStub")
+                                : QStringLiteral("MemLoadTab/WorkingDirectoryFI");
+    const QString otherKey = stub ? QStringLiteral("MemLoadTab/WorkingDirectoryFI")
+                                  : QStringLiteral("MemLoadTab/WorkingDirectoryThickStub");
+    const QVariant other = settings.value(otherKey);
+    const QVariant imagePage = settings.value(QStringLiteral("ImageTab/WorkingDirectoryFI"));
+    const QString otherFolder = stub ? page->ImageFolder() : page->StubFolder();
+    QLineEdit* otherField = stub ? page->ImageField() : page->StubField();
+    otherField->setText(QStringLiteral("untouched"));
+
+    m_harness->Ui().QueueFileName(chosen);
+    (stub ? page->StubBrowseButton() : page->ImageBrowseButton())->click();
+
+    QCOMPARE((stub ? page->StubField() : page->ImageField())->text(), QDir::toNativeSeparators(chosen));
+    QCOMPARE(stub ? page->StubFolder() : page->ImageFolder(), QDir::toNativeSeparators(folder));
+    QCOMPARE(settings.value(ownKey).toString(), QDir::toNativeSeparators(folder));
+    QCOMPARE(settings.value(otherKey), other);
+    QCOMPARE(stub ? page->ImageFolder() : page->StubFolder(), otherFolder);
+    QCOMPARE(otherField->text(), QStringLiteral("untouched"));
+    QCOMPARE(settings.value(QStringLiteral("ImageTab/WorkingDirectoryFI")), imagePage);
+    const auto& request = m_harness->Ui().OpenRequests().back();
+    QCOMPARE(request.title, title);
+    QCOMPARE(request.filter, std::string("All files (*.*)|*.*||"));
+    QCOMPARE(request.defaultExtension, QStringLiteral("*.*"));
+}
+
+void TestMemLoadPage::load_data() {
+    QTest::addColumn<QString>("stub");
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<bool>("programmed");
+    QTest::newRow("both paths empty")
+        << QString() << QString() << QStringList{QStringLiteral("Error - Select Thick Stub")}
+        << QStringList{QStringLiteral("Error")} << false;
+    QTest::newRow("missing image after a good stub")
+        << QStringLiteral("thick_stub.h") << QStringLiteral("no_such_image.h")
+        << QStringList{QStringLiteral("Thick Stub loaded"),
+                       QStringLiteral("Error - Cannot open the specified file"),
+                       QStringLiteral("Error - Cannot load Function Image")}
+        << QStringList{QStringLiteral("Program Serial Memory"), QStringLiteral("Error"),
+                       QStringLiteral("Error")}
+        << false;
+    QTest::newRow("stub and image") << QStringLiteral("thick_stub.h") << QStringLiteral("demo_image.h")
+                                    << QStringList{QStringLiteral("Thick Stub loaded"),
+                                                   QStringLiteral("Program Serial Memory complete")}
+                                    << QStringList{QStringLiteral("Program Serial Memory"),
+                                                   QStringLiteral("Program Serial Memory")}
+                                    << true;
+}
+
+void TestMemLoadPage::load() {
+    QFETCH(QString, stub);
+    QFETCH(QString, image);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, captions);
+    QFETCH(bool, programmed);
+    CMemLoad* page = Page();
+    page->HeaderTwo()->click();
+    page->StubField()->setText(stub.isEmpty() ? QString() : kExamples + QLatin1Char('/') + stub);
+    page->ImageField()->setText(image.isEmpty() ? QString() : kExamples + QLatin1Char('/') + image);
+    page->LoadButton()->click();
+    QCOMPARE(Texts(), messages);
+    QStringList shownCaptions;
+    for (const RecordedMessage& message : m_harness->Ui().Messages()) {
+        shownCaptions << message.caption;
+        QCOMPARE(message.icon,
+                 message.caption == QStringLiteral("Error") ? MessageIcon::Stop : MessageIcon::Information);
+        QCOMPARE(message.owner, static_cast<QWidget*>(page));
+    }
+    QCOMPARE(shownCaptions, captions);
+    std::uint32_t words = 0;
+    std::uint16_t start = 0;
+    QCOMPARE(kitsim_image_info(2, 1, &words, &start) == 1, programmed);
+    QVERIFY(page->LoadButton()->isEnabled());
+    QCOMPARE(page->StatusGroup()->title(), QStringLiteral("Program Serial Memory"));
+    QCOMPARE(page->ProgressBar()->value(), 0);
+}
+
+void TestMemLoadPage::loadIsDisabledWhileTheStagesRun() {
+    CMemLoad* page = Page();
+    page->StubField()->setText(kExamples + QStringLiteral("/thick_stub.h"));
+    page->ImageField()->setText(kExamples + QStringLiteral("/large_image.h"));
+    QStringList seen;
+    m_harness->Ui().OnMessage([&](const RecordedMessage& message) {
+        seen << message.text + QStringLiteral(" | ") + page->StatusGroup()->title() +
+                    (page->LoadButton()->isEnabled() ? QStringLiteral(" | on") : QStringLiteral(" | off"));
+    });
+    int highest = 0;
+    const auto connection = connect(page->ProgressBar(), &QProgressBar::valueChanged, this,
+                                    [&](int value) { highest = std::max(highest, value); });
+    page->LoadButton()->click();
+    disconnect(connection);
+    m_harness->Ui().OnMessage({});
+    QCOMPARE(seen,
+             (QStringList{
+                 QStringLiteral("Thick Stub loaded | Program Serial Memory. Loading Thick Stub... | off"),
+                 QStringLiteral("Program Serial Memory complete | Program Serial Memory. Loading Function "
+                                "Image... | off")}));
+    QCOMPARE(highest, 100);
+    QVERIFY(page->LoadButton()->isEnabled());
+}
+
+QTEST_MAIN(TestMemLoadPage)
+#include "tst_mem_load.moc"
