@@ -12,6 +12,9 @@
 namespace ts8840::sim {
 namespace {
 
+// How long before a modelled byte is due a waiting read stops sleeping and spins.
+constexpr std::chrono::microseconds kSpinWindow{300};
+
 constexpr const char* kDescription = "KT5120 Evaluation Kit";
 constexpr const char* kManufacturer = "Norvik";
 constexpr const char* kSerialNumber = "NV5120A1";
@@ -439,8 +442,20 @@ FtStatus EmulatedKit::Read(FtHandle handle, void* buffer, FtDword count, FtDword
         if (m_deliveries.empty()) {
             m_dataCv.wait_until(lock, deadline);
         } else {
-            const PreciseWakeup precise;
-            m_dataCv.wait_until(lock, std::min(deadline, SteadyAt(m_deliveries.front().atNs)));
+            // A timed wait wakes up late on a loaded or virtual machine (a tenth of a millisecond is
+            // common), while the modelled line is exact: sleep until just before the next byte is due
+            // and spin the rest, so the host sees the byte when the model says it arrives.
+            const auto wakeAt = std::min(deadline, SteadyAt(m_deliveries.front().atNs));
+            if (wakeAt - Clock::now() > kSpinWindow) {
+                const PreciseWakeup precise;
+                m_dataCv.wait_until(lock, wakeAt - kSpinWindow);
+            } else {
+                lock.unlock();
+                while (Clock::now() < wakeAt) {
+                    std::this_thread::yield();
+                }
+                lock.lock();
+            }
         }
         if (!m_open || m_openGeneration != generation) {
             return kFtIoError;
