@@ -3,12 +3,10 @@
 #include "image/ui/image.h"
 
 #include <QButtonGroup>
-#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -16,8 +14,8 @@
 
 #include "image/function_image_load.h"
 #include "image/ui/page_messages.h"
-#include "image/ui/page_settings.h"
 #include "kit/startup_sequence.h"
+#include "shell/folder_settings.h"
 #include "shell/sheet_services.h"
 #include "shell/ui_services.h"
 
@@ -30,9 +28,6 @@ constexpr const char* kPcSourceText = "H-WIRE (Load Function Image from PC)";
 constexpr const char* kMemorySourceText = "Serial Memory (Load Function Image from on board memory)";
 constexpr const char* kPathLabel = "Function Image";
 constexpr const char* kBrowseText = "Browse";
-constexpr const char* kTargetGroupTitle = "Select Target Board";
-constexpr const char* kHeaderOneText = "H-WIRE Header 1";
-constexpr const char* kHeaderTwoText = "H-WIRE Header 2";
 constexpr const char* kLoadGroupTitle = "Load Function Image";
 constexpr const char* kLoadText = "Load";
 constexpr const char* kBrowseTitle = "Select Function Image";
@@ -52,7 +47,7 @@ CImage::CImage(shell::ISheetServices& sheet, QWidget* parent)
       m_sheet(sheet),
       m_messages(std::make_unique<PageMessages>(sheet.Ui(), this)),
       m_load(std::make_unique<FunctionImageLoad>(sheet.Kit(), *m_messages,
-                                                 [this](int position) { SetProgress(position); })) {
+                                                 [this](int position) { m_progress->ShowNow(position); })) {
     auto* sourceGroup = new QGroupBox(Text(kSourceGroupTitle));
     auto* sourceLayout = new QVBoxLayout(sourceGroup);
     m_pcSource = new QRadioButton(Text(kPcSourceText));
@@ -70,22 +65,11 @@ CImage::CImage(shell::ISheetServices& sheet, QWidget* parent)
     pathRow->addWidget(m_path, 1);
     pathRow->addWidget(m_browse);
 
-    auto* targetGroup = new QGroupBox(Text(kTargetGroupTitle));
-    auto* targetLayout = new QVBoxLayout(targetGroup);
-    m_header1 = new QRadioButton(Text(kHeaderOneText));
-    m_header2 = new QRadioButton(Text(kHeaderTwoText));
-    auto* headers = new QButtonGroup(this);
-    headers->addButton(m_header1);
-    headers->addButton(m_header2);
-    targetLayout->addWidget(m_header1);
-    targetLayout->addWidget(m_header2);
+    m_headers = new shell::HeaderChoice;
 
     auto* loadGroup = new QGroupBox(Text(kLoadGroupTitle));
     auto* loadLayout = new QHBoxLayout(loadGroup);
-    m_progress = new QProgressBar;
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    m_progress->setTextVisible(false);
+    m_progress = new shell::LoadProgressBar;
     m_loadButton = new QPushButton(Text(kLoadText));
     loadLayout->addWidget(m_progress, 1);
     loadLayout->addWidget(m_loadButton);
@@ -93,11 +77,11 @@ CImage::CImage(shell::ISheetServices& sheet, QWidget* parent)
     auto* page = new QVBoxLayout(this);
     page->addWidget(sourceGroup);
     page->addLayout(pathRow);
-    page->addWidget(targetGroup);
+    page->addWidget(m_headers);
     page->addWidget(loadGroup);
     page->addStretch();
 
-    for (QRadioButton* button : {m_pcSource, m_memorySource, m_header1, m_header2}) {
+    for (QRadioButton* button : {m_pcSource, m_memorySource, HeaderOne(), HeaderTwo()}) {
         connect(button, &QRadioButton::clicked, this, &CImage::ApplyEnablingRule);
     }
     connect(m_browse, &QPushButton::clicked, this, &CImage::OnBrowse);
@@ -105,11 +89,10 @@ CImage::CImage(shell::ISheetServices& sheet, QWidget* parent)
     m_sheet.AddOptionsAcceptedHandler([this] { ApplyEnablingRule(); });
 
     m_pcSource->setChecked(true);
-    m_header1->setChecked(true);
     m_initialised = true;
     ApplyEnablingRule();
-    ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup), {Text(kFolderSetting)},
-                       {&m_workingFolder});
+    shell::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup),
+                              {Text(kFolderSetting)}, {&m_workingFolder});
 }
 
 CImage::~CImage() = default;
@@ -124,29 +107,14 @@ void CImage::ApplyEnablingRule() {
 }
 
 void CImage::OnBrowse() {
-    shell::FileDialogRequest request;
-    request.owner = this;
-    request.title = Text(kBrowseTitle);
-    request.filter = kBrowseFilter;
-    request.defaultExtension = Text(kBrowseExtension);
-    request.startFolder = m_workingFolder;
-    const QString chosen = m_sheet.Ui().OpenFileName(request);
-    if (chosen.isEmpty()) {
-        return;
-    }
-    m_path->setText(QDir::toNativeSeparators(chosen));
-    m_workingFolder = FolderOf(chosen);
-    WriteFolderSetting(m_sheet.Settings(), Text(kSettingsGroup), Text(kFolderSetting), m_workingFolder);
-}
-
-void CImage::SetProgress(int position) {
-    // The load runs on this thread: the bar paints itself at once, without a pass through the event loop.
-    m_progress->setValue(position);
-    m_progress->repaint();
+    shell::BrowseForFile(m_sheet, this,
+                         {Text(kBrowseTitle), kBrowseFilter, Text(kBrowseExtension), Text(kSettingsGroup),
+                          Text(kFolderSetting)},
+                         m_path, m_workingFolder);
 }
 
 void CImage::OnLoad() {
-    const std::uint8_t header = m_header1->isChecked() ? 1 : 2;
+    const std::uint8_t header = m_headers->Header();
     // A second "Load" cannot start while this one runs.
     m_loadButton->setEnabled(false);
     const ImageResult result =

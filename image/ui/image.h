@@ -6,8 +6,10 @@
 #include <QWidget>
 #include <memory>
 
+#include "shell/header_choice.h"
+#include "shell/load_progress_bar.h"
+
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
@@ -34,8 +36,8 @@ public:
     QRadioButton* MemorySource() const { return m_memorySource; }
     QLineEdit* PathField() const { return m_path; }
     QPushButton* BrowseButton() const { return m_browse; }
-    QRadioButton* HeaderOne() const { return m_header1; }
-    QRadioButton* HeaderTwo() const { return m_header2; }
+    QRadioButton* HeaderOne() const { return m_headers->HeaderOne(); }
+    QRadioButton* HeaderTwo() const { return m_headers->HeaderTwo(); }
     QProgressBar* ProgressBar() const { return m_progress; }
     QPushButton* LoadButton() const { return m_loadButton; }
     const QString& WorkingFolder() const { return m_workingFolder; }
@@ -43,7 +45,6 @@ public:
 private:
     void OnBrowse();
     void OnLoad();
-    void SetProgress(int position);
 
     shell::ISheetServices& m_sheet;
     std::unique_ptr<PageMessages> m_messages;
@@ -55,9 +56,8 @@ private:
     QRadioButton* m_memorySource = nullptr;
     QLineEdit* m_path = nullptr;
     QPushButton* m_browse = nullptr;
-    QRadioButton* m_header1 = nullptr;
-    QRadioButton* m_header2 = nullptr;
-    QProgressBar* m_progress = nullptr;
+    shell::HeaderChoice* m_headers = nullptr;
+    shell::LoadProgressBar* m_progress = nullptr;
     QPushButton* m_loadButton = nullptr;
 };
 

@@ -2,24 +2,20 @@
 // header choice, and "Load" through SerialMemoryProgram with its status line and moving bar.
 #include "image/ui/mem_load.h"
 
-#include <QButtonGroup>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 #include <filesystem>
 
 #include "image/image_texts.h"
 #include "image/serial_memory_program.h"
 #include "image/ui/page_messages.h"
-#include "image/ui/page_settings.h"
 #include "kit/startup_sequence.h"
+#include "shell/folder_settings.h"
 #include "shell/sheet_services.h"
 #include "shell/ui_services.h"
 
@@ -31,9 +27,6 @@ constexpr const char* kSourceGroupTitle = "Select Function Image Source";
 constexpr const char* kStubLabel = "Thick Stub";
 constexpr const char* kImageLabel = "Function Image";
 constexpr const char* kBrowseText = "Browse";
-constexpr const char* kTargetGroupTitle = "Select Target Board";
-constexpr const char* kHeaderOneText = "H-WIRE Header 1";
-constexpr const char* kHeaderTwoText = "H-WIRE Header 2";
 constexpr const char* kLoadText = "Load";
 constexpr const char* kStubBrowseTitle = "Select Thick Stub";
 constexpr const char* kImageBrowseTitle = "Select Function Image";
@@ -69,29 +62,18 @@ CMemLoad::CMemLoad(shell::ISheetServices& sheet, QWidget* parent)
     sourceLayout->addWidget(m_imageBrowse, 1, 2);
     sourceLayout->setColumnStretch(1, 1);
 
-    auto* targetGroup = new QGroupBox(Text(kTargetGroupTitle));
-    auto* targetLayout = new QVBoxLayout(targetGroup);
-    m_header1 = new QRadioButton(Text(kHeaderOneText));
-    m_header2 = new QRadioButton(Text(kHeaderTwoText));
-    auto* headers = new QButtonGroup(this);
-    headers->addButton(m_header1);
-    headers->addButton(m_header2);
-    targetLayout->addWidget(m_header1);
-    targetLayout->addWidget(m_header2);
+    m_headers = new shell::HeaderChoice;
 
     m_statusGroup = new QGroupBox(Text(kMemLoadStatusIdle));
     auto* loadLayout = new QHBoxLayout(m_statusGroup);
-    m_progress = new QProgressBar;
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    m_progress->setTextVisible(false);
+    m_progress = new shell::LoadProgressBar;
     m_loadButton = new QPushButton(Text(kLoadText));
     loadLayout->addWidget(m_progress, 1);
     loadLayout->addWidget(m_loadButton);
 
     auto* page = new QVBoxLayout(this);
     page->addWidget(sourceGroup);
-    page->addWidget(targetGroup);
+    page->addWidget(m_headers);
     page->addWidget(m_statusGroup);
     page->addStretch();
 
@@ -101,34 +83,18 @@ CMemLoad::CMemLoad(shell::ISheetServices& sheet, QWidget* parent)
             [this] { Browse(kImageBrowseTitle, m_imagePath, m_imageFolder, kImageFolderSetting); });
     connect(m_loadButton, &QPushButton::clicked, this, &CMemLoad::OnLoad);
 
-    m_header1->setChecked(true);
-    ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup),
-                       {Text(kImageFolderSetting), Text(kStubFolderSetting)},
-                       {&m_imageFolder, &m_stubFolder});
+    shell::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup),
+                              {Text(kImageFolderSetting), Text(kStubFolderSetting)},
+                              {&m_imageFolder, &m_stubFolder});
 }
 
 CMemLoad::~CMemLoad() = default;
 
 void CMemLoad::Browse(const char* title, QLineEdit* field, QString& folder, const char* setting) {
-    shell::FileDialogRequest request;
-    request.owner = this;
-    request.title = Text(title);
-    request.filter = kBrowseFilter;
-    request.defaultExtension = Text(kBrowseExtension);
-    request.startFolder = folder;
-    const QString chosen = m_sheet.Ui().OpenFileName(request);
-    if (chosen.isEmpty()) {
-        return;
-    }
-    field->setText(QDir::toNativeSeparators(chosen));
-    folder = FolderOf(chosen);
-    WriteFolderSetting(m_sheet.Settings(), Text(kSettingsGroup), Text(setting), folder);
-}
-
-void CMemLoad::SetProgress(int position) {
-    // The load runs on this thread: the bar paints itself at once, without a pass through the event loop.
-    m_progress->setValue(position);
-    m_progress->repaint();
+    shell::BrowseForFile(
+        m_sheet, this,
+        {Text(title), kBrowseFilter, Text(kBrowseExtension), Text(kSettingsGroup), Text(setting)}, field,
+        folder);
 }
 
 void CMemLoad::SetStatus(const QString& status) {
@@ -137,12 +103,13 @@ void CMemLoad::SetStatus(const QString& status) {
 }
 
 void CMemLoad::OnLoad() {
-    const std::uint8_t header = m_header1->isChecked() ? 1 : 2;
+    const std::uint8_t header = m_headers->Header();
     ProgramHooks hooks;
     hooks.status = [this](const std::string& status) { SetStatus(QString::fromStdString(status)); };
     hooks.loadEnabled = [this](bool enabled) { m_loadButton->setEnabled(enabled); };
     SerialMemoryProgram program(
-        m_sheet.Kit(), *m_messages, [this](int position) { SetProgress(position); }, std::move(hooks));
+        m_sheet.Kit(), *m_messages, [this](int position) { m_progress->ShowNow(position); },
+        std::move(hooks));
     if (program.Load(header, PathOf(m_stubPath), PathOf(m_imagePath)) == ImageResult::kKitFailed) {
         m_sheet.Ui().ShowError(this, Text(kit::kCommunicationMessage));
         m_sheet.Ui().RequestQuit();

@@ -6,9 +6,11 @@
 #include <QWidget>
 #include <memory>
 
+#include "shell/header_choice.h"
+#include "shell/load_progress_bar.h"
+
 class QGroupBox;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
@@ -31,8 +33,8 @@ public:
     QPushButton* StubBrowseButton() const { return m_stubBrowse; }
     QLineEdit* ImageField() const { return m_imagePath; }
     QPushButton* ImageBrowseButton() const { return m_imageBrowse; }
-    QRadioButton* HeaderOne() const { return m_header1; }
-    QRadioButton* HeaderTwo() const { return m_header2; }
+    QRadioButton* HeaderOne() const { return m_headers->HeaderOne(); }
+    QRadioButton* HeaderTwo() const { return m_headers->HeaderTwo(); }
     // Its caption is the page's status line.
     QGroupBox* StatusGroup() const { return m_statusGroup; }
     QProgressBar* ProgressBar() const { return m_progress; }
@@ -44,7 +46,6 @@ private:
     // "Browse" for one of the two files: the field, its folder and the name of that folder's setting.
     void Browse(const char* title, QLineEdit* field, QString& folder, const char* setting);
     void OnLoad();
-    void SetProgress(int position);
     void SetStatus(const QString& status);
 
     shell::ISheetServices& m_sheet;
@@ -56,10 +57,9 @@ private:
     QPushButton* m_stubBrowse = nullptr;
     QLineEdit* m_imagePath = nullptr;
     QPushButton* m_imageBrowse = nullptr;
-    QRadioButton* m_header1 = nullptr;
-    QRadioButton* m_header2 = nullptr;
+    shell::HeaderChoice* m_headers = nullptr;
     QGroupBox* m_statusGroup = nullptr;
-    QProgressBar* m_progress = nullptr;
+    shell::LoadProgressBar* m_progress = nullptr;
     QPushButton* m_loadButton = nullptr;
 };
 

@@ -16,25 +16,19 @@
 #include "image/ui/image.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
+#include "tests/shell/sheet_test_support.h"
 #include "tests/support/emulated_kit.h"
 
 using ts8840::image::CImage;
 using ts8840::link::MessageIcon;
 using ts8840::shell::RecordedMessage;
 using ts8840::shell::SheetHarness;
-using ts8840::shell::SheetHarnessOptions;
+using ts8840::testing::OnEmulator;
 
 namespace {
 
 constexpr int kImagePage = 3;
 const QString kExamples = QStringLiteral(TS8840_EXAMPLE_IMAGES);
-
-SheetHarnessOptions OnEmulator() {
-    SheetHarnessOptions options;
-    options.libraryPath = ts8840::testing::EmulatorPath();
-    options.firmwareFolder = ts8840::testing::FirmwareFolder();
-    return options;
-}
 
 // Counts the paint events of a widget.
 class PaintCounter : public QObject {

@@ -10,48 +10,25 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 
 #include "shell/about_dlg.h"
 #include "shell/options_dlg.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
+#include "tests/shell/sheet_test_support.h"
 #include "tests/support/emulated_kit.h"
 
 using ts8840::link::MessageIcon;
 using ts8840::shell::CAboutDlg;
 using ts8840::shell::COptionsDlg;
 using ts8840::shell::SheetHarness;
-using ts8840::shell::SheetHarnessOptions;
+using ts8840::testing::OnEmulator;
+using ts8840::testing::WhenModal;
 
 namespace {
 
 const QString kCommunication = QStringLiteral(
     "Error - Unable to communicate with KT5120 kit\nCheck connections and restart the program");
-
-SheetHarnessOptions OnEmulator(const QString& firmwareFolder = {}) {
-    SheetHarnessOptions options;
-    options.libraryPath = ts8840::testing::EmulatorPath();
-    options.firmwareFolder =
-        firmwareFolder.isEmpty() ? ts8840::testing::FirmwareFolder() : firmwareFolder.toStdString();
-    return options;
-}
-
-// Runs action on the modal dialog of type T once it is up (the dialog's exec() blocks the test).
-template <typename T>
-void WhenModal(std::function<void(T*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
-}
 
 QByteArray UserArea() {
     char area[64] = {};

@@ -16,24 +16,19 @@
 #include "shell/hardware_reset_dlg.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
+#include "tests/shell/sheet_test_support.h"
 #include "tests/support/emulated_kit.h"
 
 using ts8840::link::MessageIcon;
 using ts8840::shell::SheetHarness;
 using ts8840::shell::SheetHarnessOptions;
 using ts8840::testing::EmulatedKitSession;
+using ts8840::testing::OnEmulator;
 
 namespace {
 
 const QString kConnection =
     QStringLiteral("Error - Unable to open connection to KT5120 kit\nPlease check connections and retry");
-
-SheetHarnessOptions OnEmulator() {
-    SheetHarnessOptions options;
-    options.libraryPath = ts8840::testing::EmulatorPath();
-    options.firmwareFolder = ts8840::testing::FirmwareFolder();
-    return options;
-}
 
 }  // namespace
 

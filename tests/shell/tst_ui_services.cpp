@@ -1,7 +1,6 @@
 // UiServices: the file filters in Qt's form, the default extension, the shortcuts every page uses
 // (error, completion, the kit's own messages, the quit after a failure), the wait cursor, and the
 // production message boxes, file dialogs and end of the event loop.
-#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -11,10 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 
 #include "shell/qt_ui_services.h"
 #include "shell/recording_ui_services.h"
+#include "tests/shell/sheet_test_support.h"
 
 using ts8840::link::MessageIcon;
 using ts8840::shell::FileDialogRequest;
@@ -22,28 +21,11 @@ using ts8840::shell::MessageAnswer;
 using ts8840::shell::MessageButtons;
 using ts8840::shell::QtUiServices;
 using ts8840::shell::RecordingUiServices;
+using ts8840::testing::WhenModal;
 
 Q_DECLARE_METATYPE(MessageButtons)
 Q_DECLARE_METATYPE(MessageAnswer)
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
-
-namespace {
-
-template <typename T>
-void WhenModal(std::function<void(T*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
-}
-
-}  // namespace
 
 class TestUiServices : public QObject {
     Q_OBJECT

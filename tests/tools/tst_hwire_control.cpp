@@ -1,6 +1,7 @@
 // The H-WIRE Control page on a started sheet over the emulated kit: its controls, the capitals and
 // length limits of its fields, the validation order, 8- and 16-bit writes and reads on both headers
 // as the kit sees them, the general reset, and a kit that stops answering.
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,26 +12,20 @@
 
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
+#include "tests/shell/sheet_test_support.h"
 #include "tests/support/emulated_kit.h"
 #include "tools/ui/hwire_control.h"
 
 using ts8840::link::MessageIcon;
 using ts8840::shell::SheetHarness;
-using ts8840::shell::SheetHarnessOptions;
 using ts8840::testing::EmulatedKitSession;
+using ts8840::testing::OnEmulator;
 using ts8840::tools::CHWIREControl;
 using Bytes = std::vector<std::uint8_t>;
 
 Q_DECLARE_METATYPE(Bytes)
 
 namespace {
-
-SheetHarnessOptions OnEmulator() {
-    SheetHarnessOptions options;
-    options.libraryPath = ts8840::testing::EmulatorPath();
-    options.firmwareFolder = ts8840::testing::FirmwareFolder();
-    return options;
-}
 
 void Type(QLineEdit* field, const QString& text) {
     field->clear();
@@ -108,6 +103,9 @@ void TestHwireControl::startsWithSixteenBitAndHeaderOne() {
     QCOMPARE(page->WriteSixteenBit()->text(), QStringLiteral("16-bit"));
     QCOMPARE(page->HeaderOne()->text(), QStringLiteral("H-WIRE Header 1"));
     QCOMPARE(page->HeaderTwo()->text(), QStringLiteral("H-WIRE Header 2"));
+    const auto* headers = qobject_cast<const QGroupBox*>(page->HeaderOne()->parentWidget());
+    QVERIFY(headers != nullptr);
+    QCOMPARE(headers->title(), QStringLiteral("Select Target Board"));
     QCOMPARE(page->WriteButton()->text(), QStringLiteral("Write"));
     QCOMPARE(page->ReadButton()->text(), QStringLiteral("Read"));
     QCOMPARE(page->ResetButton()->text(), QStringLiteral("Gen. Reset"));

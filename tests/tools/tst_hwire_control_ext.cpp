@@ -13,12 +13,13 @@
 
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
+#include "tests/shell/sheet_test_support.h"
 #include "tests/support/emulated_kit.h"
 #include "tools/ui/hwire_control_ext.h"
 
 using ts8840::shell::SheetHarness;
-using ts8840::shell::SheetHarnessOptions;
 using ts8840::testing::EmulatedKitSession;
+using ts8840::testing::OnEmulator;
 using ts8840::tools::CHWIREControlExt;
 
 namespace {
@@ -31,13 +32,6 @@ constexpr int k16Read = 0;
 constexpr int k16Write = 1;
 constexpr int k8Read = 2;
 constexpr int k8Write = 3;
-
-SheetHarnessOptions OnEmulator() {
-    SheetHarnessOptions options;
-    options.libraryPath = ts8840::testing::EmulatorPath();
-    options.firmwareFolder = ts8840::testing::FirmwareFolder();
-    return options;
-}
 
 QByteArray Block(int row, const QByteArray& description, const QByteArray& address, const QByteArray& type,
                  const QByteArray& data, const QByteArray& enable) {

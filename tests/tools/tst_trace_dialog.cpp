@@ -14,12 +14,13 @@
 
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
+#include "tests/shell/sheet_test_support.h"
 #include "tests/support/emulated_kit.h"
 #include "tools/ui/trace_dialog.h"
 
 using ts8840::shell::SheetHarness;
-using ts8840::shell::SheetHarnessOptions;
 using ts8840::testing::EmulatedKitSession;
+using ts8840::testing::OnEmulator;
 using ts8840::tools::CTraceDialog;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -27,13 +28,6 @@ namespace {
 
 const QString kCommunication = QStringLiteral(
     "Error - Unable to communicate with KT5120 kit\nCheck connections and restart the program");
-
-SheetHarnessOptions OnEmulator() {
-    SheetHarnessOptions options;
-    options.libraryPath = ts8840::testing::EmulatorPath();
-    options.firmwareFolder = ts8840::testing::FirmwareFolder();
-    return options;
-}
 
 // Records 0..count-1 as the kit received them; the last one added is trace index 0.
 void PresetRecords(int count) {

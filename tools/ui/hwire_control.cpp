@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "kit/startup_sequence.h"
+#include "shell/header_choice.h"
 #include "shell/hex_field.h"
 #include "shell/sheet_services.h"
 #include "shell/ui_services.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr const char* kWriteGroupTitle = "Write a Register";
 constexpr const char* kReadGroupTitle = "Read a Register";
-constexpr const char* kTargetGroupTitle = "Select Target Board";
 constexpr const char* kResetGroupTitle = "Reset Device";
 constexpr const char* kEightBitText = "8-bit";
 constexpr const char* kSixteenBitText = "16-bit";
@@ -32,8 +32,6 @@ constexpr const char* kAddressLabel = "Register Address";
 constexpr const char* kDataLabel = "Register Data";
 constexpr const char* kWriteText = "Write";
 constexpr const char* kReadText = "Read";
-constexpr const char* kHeaderOneText = "H-WIRE Header 1";
-constexpr const char* kHeaderTwoText = "H-WIRE Header 2";
 constexpr const char* kResetText = "Gen. Reset";
 
 constexpr int kAddressLength = 2;
@@ -94,16 +92,7 @@ CHWIREControl::CHWIREControl(shell::ISheetServices& sheet, QWidget* parent)
     m_readButton = new QPushButton(Text(kReadText));
     readLayout->addWidget(m_readButton, 0, Qt::AlignLeft);
 
-    auto* targetGroup = new QGroupBox(Text(kTargetGroupTitle));
-    auto* targetLayout = new QVBoxLayout(targetGroup);
-    m_header1 = new QRadioButton(Text(kHeaderOneText));
-    m_header2 = new QRadioButton(Text(kHeaderTwoText));
-    auto* headers = new QButtonGroup(this);
-    headers->addButton(m_header1);
-    headers->addButton(m_header2);
-    m_header1->setChecked(true);
-    targetLayout->addWidget(m_header1);
-    targetLayout->addWidget(m_header2);
+    m_headers = new shell::HeaderChoice;
 
     auto* resetGroup = new QGroupBox(Text(kResetGroupTitle));
     auto* resetLayout = new QVBoxLayout(resetGroup);
@@ -114,7 +103,7 @@ CHWIREControl::CHWIREControl(shell::ISheetServices& sheet, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->addWidget(writeGroup, 0, 0);
     grid->addWidget(readGroup, 0, 1);
-    grid->addWidget(targetGroup, 1, 0);
+    grid->addWidget(m_headers, 1, 0);
     grid->addWidget(resetGroup, 1, 1);
     grid->setRowStretch(2, 1);
 
@@ -122,8 +111,6 @@ CHWIREControl::CHWIREControl(shell::ISheetServices& sheet, QWidget* parent)
     connect(m_readButton, &QPushButton::clicked, this, &CHWIREControl::OnRead);
     connect(m_resetButton, &QPushButton::clicked, this, &CHWIREControl::OnGeneralReset);
 }
-
-std::uint8_t CHWIREControl::Header() const { return m_header1->isChecked() ? 1 : 2; }
 
 void CHWIREControl::ShowResult(const AccessResult& result) {
     shell::UiServices& ui = m_sheet.Ui();
@@ -138,19 +125,21 @@ void CHWIREControl::ShowResult(const AccessResult& result) {
 void CHWIREControl::OnWrite() {
     const AccessResult result =
         WriteRegisterText(m_sheet.Kit(), m_writeAddress->text().toStdString(),
-                          m_writeData->text().toStdString(), m_write8->isChecked(), Header());
+                          m_writeData->text().toStdString(), m_write8->isChecked(), m_headers->Header());
     ShowResult(result);
 }
 
 void CHWIREControl::OnRead() {
-    const AccessResult result =
-        ReadRegisterText(m_sheet.Kit(), m_readAddress->text().toStdString(), m_read8->isChecked(), Header());
+    const AccessResult result = ReadRegisterText(m_sheet.Kit(), m_readAddress->text().toStdString(),
+                                                 m_read8->isChecked(), m_headers->Header());
     if (result.status == AccessStatus::kDone) {
         m_readData->setText(QString::fromStdString(result.readText));
     }
     ShowResult(result);
 }
 
-void CHWIREControl::OnGeneralReset() { ShowResult(GeneralResetHeader(m_sheet.Kit(), Header())); }
+void CHWIREControl::OnGeneralReset() {
+    ShowResult(GeneralResetHeader(m_sheet.Kit(), m_headers->Header()));
+}
 
 }  // namespace ts8840::tools

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "shell/header_choice.h"
+
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -33,15 +35,14 @@ public:
     QLineEdit* ReadAddress() const { return m_readAddress; }
     QLineEdit* ReadData() const { return m_readData; }
     QPushButton* ReadButton() const { return m_readButton; }
-    QRadioButton* HeaderOne() const { return m_header1; }
-    QRadioButton* HeaderTwo() const { return m_header2; }
+    QRadioButton* HeaderOne() const { return m_headers->HeaderOne(); }
+    QRadioButton* HeaderTwo() const { return m_headers->HeaderTwo(); }
     QPushButton* ResetButton() const { return m_resetButton; }
 
 private:
     void OnWrite();
     void OnRead();
     void OnGeneralReset();
-    [[nodiscard]] std::uint8_t Header() const;
     // A validation message, or the communication message and the end of the program.
     void ShowResult(const AccessResult& result);
 
@@ -56,8 +57,7 @@ private:
     QLineEdit* m_readAddress = nullptr;
     QLineEdit* m_readData = nullptr;
     QPushButton* m_readButton = nullptr;
-    QRadioButton* m_header1 = nullptr;
-    QRadioButton* m_header2 = nullptr;
+    shell::HeaderChoice* m_headers = nullptr;
     QPushButton* m_resetButton = nullptr;
 };
 

@@ -2,17 +2,14 @@
 // for running and to tools/register_set_file for the files.
 #include "tools/ui/hwire_control_ext.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
 #include <QSignalBlocker>
@@ -20,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "kit/startup_sequence.h"
+#include "shell/header_choice.h"
 #include "shell/hex_field.h"
 #include "shell/sheet_services.h"
 #include "shell/ui_services.h"
@@ -31,9 +29,6 @@ namespace {
 
 constexpr std::array<const char*, 6> kColumnTitles = {"Description", "Address", "Type",
                                                       "Update",      "Data",    "Enable"};
-constexpr const char* kTargetGroupTitle = "Select Target Board";
-constexpr const char* kHeaderOneText = "H-WIRE Header 1";
-constexpr const char* kHeaderTwoText = "H-WIRE Header 2";
 constexpr const char* kOpenText = "Open Config...";
 constexpr const char* kSaveText = "Save Config...";
 constexpr const char* kWriteAllText = "Wr all";
@@ -91,16 +86,7 @@ CHWIREControlExt::CHWIREControlExt(shell::ISheetServices& sheet, bool withDelayF
         table->addLayout(grid);
     }
 
-    auto* targetGroup = new QGroupBox(Text(kTargetGroupTitle));
-    auto* targetLayout = new QVBoxLayout(targetGroup);
-    m_header1 = new QRadioButton(Text(kHeaderOneText));
-    m_header2 = new QRadioButton(Text(kHeaderTwoText));
-    auto* headers = new QButtonGroup(this);
-    headers->addButton(m_header1);
-    headers->addButton(m_header2);
-    m_header1->setChecked(true);
-    targetLayout->addWidget(m_header1);
-    targetLayout->addWidget(m_header2);
+    m_headers = new shell::HeaderChoice;
 
     m_openButton = new QPushButton(Text(kOpenText));
     m_saveButton = new QPushButton(Text(kSaveText));
@@ -123,7 +109,7 @@ CHWIREControlExt::CHWIREControlExt(shell::ISheetServices& sheet, bool withDelayF
     buttons->addWidget(m_clearDataButton, 1, 3);
 
     auto* below = new QHBoxLayout;
-    below->addWidget(targetGroup);
+    below->addWidget(m_headers);
     below->addLayout(buttons);
     if (withDelayField) {
         m_delay = new QLineEdit;
@@ -257,10 +243,6 @@ void CHWIREControlExt::ApplyLock(bool locked) {
     m_clearAllButton->setEnabled(!locked);
 }
 
-std::uint8_t CHWIREControlExt::Header() const {
-    return m_header1->isChecked() ? 1 : 2;
-}
-
 void CHWIREControlExt::ShowFailure(const RowResult& result) {
     shell::UiServices& ui = m_sheet.Ui();
     if (result.status == RowStatus::kKitFailed) {
@@ -296,7 +278,7 @@ void CHWIREControlExt::OnTypeChanged(int row) {
 }
 
 void CHWIREControlExt::OnUpdate(int row) {
-    RowResult result = RunRow(m_sheet.Kit(), RowFromControls(row), Header());
+    RowResult result = RunRow(m_sheet.Kit(), RowFromControls(row), m_headers->Header());
     result.row = row;
     if (result.status == RowStatus::kDone && IsReadType(RowType(row))) {
         m_rows[Index(row)].data->setText(QString::fromStdString(result.readText));
@@ -323,7 +305,7 @@ void CHWIREControlExt::OnRunAll(AllOperation operation) {
     RowResult result;
     {
         const shell::WaitCursor wait(m_sheet.Ui());
-        result = RunAllRows(m_sheet.Kit(), rows, operation, Header(), options);
+        result = RunAllRows(m_sheet.Kit(), rows, operation, m_headers->Header(), options);
     }
     ShowFailure(result);
 }

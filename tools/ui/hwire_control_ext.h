@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "shell/header_choice.h"
 #include "tools/register_row.h"
 #include "tools/register_table.h"
 
@@ -37,8 +38,8 @@ public:
     QPushButton* Update(int row) const { return m_rows.at(Index(row)).update; }
     QLineEdit* Data(int row) const { return m_rows.at(Index(row)).data; }
     QCheckBox* Enable(int row) const { return m_rows.at(Index(row)).enable; }
-    QRadioButton* HeaderOne() const { return m_header1; }
-    QRadioButton* HeaderTwo() const { return m_header2; }
+    QRadioButton* HeaderOne() const { return m_headers->HeaderOne(); }
+    QRadioButton* HeaderTwo() const { return m_headers->HeaderTwo(); }
     QPushButton* OpenButton() const { return m_openButton; }
     QPushButton* SaveButton() const { return m_saveButton; }
     QPushButton* WriteAllButton() const { return m_writeAllButton; }
@@ -72,7 +73,6 @@ private:
     // Caption, empty data, data limit and read-only state for the row's type.
     void ApplyType(int row);
     void ApplyLock(bool locked);
-    [[nodiscard]] std::uint8_t Header() const;
     // A validation message with the focus on the offending control, or the communication message
     // and the end of the program.
     void ShowFailure(const RowResult& result);
@@ -87,8 +87,7 @@ private:
 
     shell::ISheetServices& m_sheet;
     std::array<RowControls, kRegisterRowCount> m_rows{};
-    QRadioButton* m_header1 = nullptr;
-    QRadioButton* m_header2 = nullptr;
+    shell::HeaderChoice* m_headers = nullptr;
     QPushButton* m_openButton = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_writeAllButton = nullptr;

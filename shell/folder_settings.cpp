@@ -1,9 +1,12 @@
-// Folder settings of the function image pages.
-#include "image/ui/page_settings.h"
+// Folder settings of the pages and the "Browse" that keeps them.
+#include "shell/folder_settings.h"
 
 #include <QDir>
+#include <QLineEdit>
 
-namespace ts8840::image {
+#include "shell/sheet_services.h"
+
+namespace ts8840::shell {
 
 namespace {
 
@@ -17,7 +20,7 @@ QString Key(const QString& group, const QString& name) {
 
 }  // namespace
 
-void ReadFolderSettings(QSettings& settings, shell::UiServices& ui, QWidget* owner, const QString& group,
+void ReadFolderSettings(QSettings& settings, UiServices& ui, QWidget* owner, const QString& group,
                         const QStringList& names, const std::vector<QString*>& folders) {
     if (!settings.isWritable()) {
         ui.ShowError(owner, QString::fromLatin1(kCannotCreateKey));
@@ -54,4 +57,21 @@ QString FolderOf(const QString& path) {
     return native.left(native.lastIndexOf(QDir::separator()) + 1);
 }
 
-}  // namespace ts8840::image
+void BrowseForFile(ISheetServices& sheet, QWidget* owner, const FolderBrowse& browse, QLineEdit* field,
+                   QString& folder) {
+    FileDialogRequest request;
+    request.owner = owner;
+    request.title = browse.title;
+    request.filter = browse.filter;
+    request.defaultExtension = browse.defaultExtension;
+    request.startFolder = folder;
+    const QString chosen = sheet.Ui().OpenFileName(request);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    field->setText(QDir::toNativeSeparators(chosen));
+    folder = FolderOf(chosen);
+    WriteFolderSetting(sheet.Settings(), browse.group, browse.setting, folder);
+}
+
+}  // namespace ts8840::shell

@@ -1,0 +1,27 @@
+// HeaderChoice: the "Select Target Board" group every target page shows, "H-WIRE Header 1" or
+// "H-WIRE Header 2", with header 1 checked at the start.
+#pragma once
+
+#include <QGroupBox>
+#include <cstdint>
+
+class QRadioButton;
+
+namespace ts8840::shell {
+
+class HeaderChoice : public QGroupBox {
+public:
+    explicit HeaderChoice(QWidget* parent = nullptr);
+
+    // The header the user chose: 1 or 2.
+    [[nodiscard]] std::uint8_t Header() const;
+
+    QRadioButton* HeaderOne() const { return m_header1; }
+    QRadioButton* HeaderTwo() const { return m_header2; }
+
+private:
+    QRadioButton* m_header1 = nullptr;
+    QRadioButton* m_header2 = nullptr;
+};
+
+}  // namespace ts8840::shell
