@@ -14,6 +14,7 @@
 #include "image/console_image_commands.h"
 #include "kit/kit_interface.h"
 #include "kit/startup_sequence.h"
+#include "script/script_console.h"
 #include "tools/console_commands.h"
 #include "tools/hwire_access.h"
 
@@ -28,11 +29,14 @@ constexpr const char* kUsage =
     "  console                 start the kit, then read commands from standard input, one per line:\n"
     "                          info | header 1|2 | write ADDR DATA | write16 ADDR DATA |\n"
     "                          read ADDR | read16 ADDR | reset | table FILE | trace FILE |\n"
-    "                          load FILE | load-memory | program STUB IMAGE | quit\n"
+    "                          load FILE | load-memory | program STUB IMAGE | run FILE.ksc | quit\n"
     "                          (table runs the enabled rows of a register-set file; trace saves the\n"
     "                          kit's whole H-WIRE trace to FILE; load puts a function image into the\n"
     "                          target, load-memory has the target load the image in its board's serial\n"
-    "                          memory, program writes IMAGE there through the thick stub STUB)\n"
+    "                          memory, program writes IMAGE there through the thick stub STUB;\n"
+    "                          run compiles, downloads and runs a kit script; the lines after it\n"
+    "                          answer its dialogs: empty or y for OK/Yes, n for No, a for Abort,\n"
+    "                          or a value)\n"
     "  compile FILE.ksc [--words]\n"
     "                          compile a kit script and write debug_file.txt in the current folder\n"
     "\n"
@@ -251,6 +255,17 @@ int RunConsole(const GlobalOptions& options, std::istream& in, std::ostream& out
                 return kExitKitFailure;
             }
             continue;  // the command printed its own lines
+        } else if (command == "run") {
+            const std::string path = ArgumentText(line, command);
+            if (path.empty()) {
+                printed = kMissingFile;
+            } else {
+                if (script::RunScriptCommand(kitInterface, path, in, out) == script::ConsoleRunResult::kKitFailed) {
+                    kit::ReportCommunicationFailure(report);
+                    return kExitKitFailure;
+                }
+                continue;  // the run printed its own lines
+            }
         } else if (command == "reset") {
             result = tools::GeneralResetHeader(kitInterface, header);
             printed = kOkLine;

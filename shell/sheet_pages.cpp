@@ -3,6 +3,7 @@
 
 #include "image/ui/image.h"
 #include "image/ui/mem_load.h"
+#include "script/ui/script.h"
 #include "tools/ui/hwire_control.h"
 #include "tools/ui/hwire_control_ext.h"
 
@@ -29,7 +30,8 @@ SheetPageList StandardPages() {
          [](ISheetServices& sheet) -> QWidget* { return new image::CImage(sheet); }},
         {QString::fromLatin1(kMemLoadTitle), false,
          [](ISheetServices& sheet) -> QWidget* { return new image::CMemLoad(sheet); }},
-        {QString::fromLatin1(kScriptTitle), false, nullptr},
+        {QString::fromLatin1(kScriptTitle), false,
+         [](ISheetServices& sheet) -> QWidget* { return new script::CScript(sheet); }},
     };
 }
 

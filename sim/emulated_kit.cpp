@@ -212,6 +212,7 @@ UplinkState EmulatedKit::Uplink() const {
     for (const Delivery& delivery : m_deliveries) {
         state.backlogBytes += delivery.bytes.size();
     }
+    state.byteNs = LineTimeNs(1, LineBitsPerByte(), m_baud);
     state.wireModel = m_settings.wireModel;
     return state;
 }

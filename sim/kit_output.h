@@ -15,6 +15,7 @@ struct UplinkState {
     std::int64_t nowNs = 0;       // kit clock
     std::int64_t lineFreeNs = 0;  // the kit's line has sent everything by then (wire model)
     std::size_t backlogBytes = 0;  // bytes for the host not read yet, those still on the wire included
+    std::int64_t byteNs = 0;       // line time of one byte (wire model)
     bool wireModel = false;
 };
 

@@ -75,13 +75,13 @@ constexpr std::uint8_t kKindLong = 11;
 constexpr std::size_t kCommandWords = 7;
 constexpr std::size_t kCommandBytes = 2 * kCommandWords;
 constexpr std::size_t kMaxBufferChunk = 126;  // words of one buffer-to-file request
-constexpr std::size_t kSliceCommands = 256;
-constexpr std::size_t kSliceBytes = 64;
+constexpr std::size_t kSliceCommands = 2048;
 constexpr std::size_t kWiredBacklogLimit = 1u << 20;
 constexpr auto kCommandTime = std::chrono::microseconds(1);
 constexpr auto kMaxRunAhead = std::chrono::milliseconds(1);
 constexpr auto kBacklogPoll = std::chrono::milliseconds(1);
-constexpr std::int64_t kLineAllowanceNs = 1'000'000;
+// A timed wait sleeps in steps of at most this, looking at the machine's state between them.
+constexpr auto kLongestSleep = std::chrono::milliseconds(5);
 
 std::uint16_t Word(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
@@ -381,7 +381,11 @@ void ScriptMachine::ThreadLoop() {
             if (wakeAt == SteadyClock::time_point{}) {
                 m_wake.wait(lock);
             } else {
-                m_wake.wait_until(lock, wakeAt);
+                // A timed wait sleeps without the lock: a condition wait with a deadline, competing for the
+                // lock with the host's reads, was seen to wake tens of milliseconds late.
+                lock.unlock();
+                std::this_thread::sleep_until(std::min(wakeAt, SteadyClock::now() + kLongestSleep));
+                lock.lock();
             }
             continue;
         }
@@ -425,16 +429,29 @@ bool ScriptMachine::MayRun(SteadyClock::time_point* wakeAt) {
         *wakeAt = m_busyUntil;
         return false;
     }
+    // The kit's uplink buffer: with the wire model it holds what the line has not sent yet, and the machine
+    // fills it again once it is half empty; without, it holds what the host has not read yet.
     const UplinkState uplink = m_output.Uplink();
-    if (uplink.wireModel && uplink.lineFreeNs - uplink.nowNs > kLineAllowanceNs) {
-        *wakeAt = m_output.SteadyTimeAt(uplink.lineFreeNs - kLineAllowanceNs / 2);
-        return false;
+    if (uplink.wireModel) {
+        const std::int64_t bufferNs = static_cast<std::int64_t>(kUplinkBufferBytes) * uplink.byteNs;
+        const std::int64_t queuedNs = std::max<std::int64_t>(uplink.lineFreeNs - uplink.nowNs, 0);
+        if (queuedNs > bufferNs / 2) {
+            *wakeAt = m_output.SteadyTimeAt(uplink.lineFreeNs - bufferNs / 2);
+            return false;
+        }
+        if (uplink.backlogBytes >= kWiredBacklogLimit) {
+            *wakeAt = now + kBacklogPoll;
+            return false;
+        }
+        m_sliceBudget = uplink.byteNs > 0 ? static_cast<std::size_t>((bufferNs - queuedNs) / uplink.byteNs)
+                                          : kUplinkBufferBytes;
+        return true;
     }
-    const std::size_t limit = uplink.wireModel ? kWiredBacklogLimit : kUplinkBufferBytes;
-    if (uplink.backlogBytes >= limit) {
+    if (uplink.backlogBytes >= kUplinkBufferBytes) {
         *wakeAt = now + kBacklogPoll;
         return false;
     }
+    m_sliceBudget = kUplinkBufferBytes - uplink.backlogBytes;
     return true;
 }
 
@@ -442,8 +459,8 @@ void ScriptMachine::RunSlice() {
     const auto start = SteadyClock::now();
     std::size_t executed = 0;
     m_sliceBytes = 0;
-    // A slice ends early once it has sent a few frames, so that the line is looked at again.
-    while (m_running && m_wait == Wait::kNone && executed < kSliceCommands && m_sliceBytes < kSliceBytes) {
+    // A slice ends once it has filled the room its uplink buffer had.
+    while (m_running && m_wait == Wait::kNone && executed < kSliceCommands && m_sliceBytes < m_sliceBudget) {
         CheckTimer();
         if (!m_running) {
             break;
@@ -692,13 +709,13 @@ void ScriptMachine::Execute(const Command& command) {
         case 0x44:
             Arithmetic(command);
             return;
-        case 0x14:  // jmp LABEL
-            if (JumpTarget(p1, &a)) {
+        case 0x14:  // jmp LABEL (also jmpc A B LABEL written without a comparison)
+            if (JumpTarget(p1.kind != kKindLabel && p3.kind == kKindLabel ? p3 : p1, &a)) {
                 m_pc = a;
             }
             return;
-        case 0x21:  // jsr LABEL
-            if (JumpTarget(p1, &a)) {
+        case 0x21:  // jsr LABEL (also jsrc A B LABEL written without a comparison)
+            if (JumpTarget(p1.kind != kKindLabel && p3.kind == kKindLabel ? p3 : p1, &a)) {
                 (void)Call(a);
             }
             return;

@@ -128,6 +128,7 @@ class ScriptMachine {
     std::int64_t m_timeOffsetMs = 0;
     std::uint32_t m_uplinkNeed = 0;
     std::size_t m_sliceBytes = 0;
+    std::size_t m_sliceBudget = 0;  // bytes the uplink buffer had room for when the slice began
 
     // The read file, as the host delivers it.
     bool m_readOpen = false;

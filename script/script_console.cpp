@@ -1,0 +1,161 @@
+// The console's run command: a queue stands for the page's message queue, standard input for its dialogs.
+#include "script/script_console.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <istream>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+#include "script/script_session.h"
+
+namespace ts8840::script {
+namespace {
+
+constexpr const char* kPromptCaption = "Script Message-Script Paused: ";
+constexpr const char* kMessageBoxChoices = " [Enter: OK, a: Cancel]";
+constexpr const char* kYesNoChoices = " [y: Yes, n: No, a: Abort]";
+constexpr const char* kEntryChoicesFormat = " [Enter: ";
+constexpr const char* kEntryChoicesEnd = ", a: Abort]";
+constexpr const char* kAnswerYes = "y";
+constexpr const char* kAnswerNo = "n";
+constexpr const char* kAnswerAbort = "a";
+constexpr auto kQueueWait = std::chrono::milliseconds(50);
+
+// The runner's messages, handed to the console's thread in order.
+class MessageQueue : public IScriptRunnerEvents {
+  public:
+    void Post(const ScriptMessage& message) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_messages.push_back(message);
+        }
+        m_posted.notify_one();
+    }
+    std::optional<ScriptMessage> Take() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_posted.wait_for(lock, kQueueWait, [this] { return !m_messages.empty(); })) {
+            return std::nullopt;
+        }
+        ScriptMessage message = std::move(m_messages.front());
+        m_messages.pop_front();
+        return message;
+    }
+    bool Empty() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_messages.empty();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_posted;
+    std::deque<ScriptMessage> m_messages;
+};
+
+// Prints each results line once it is complete, so that continued text outputs come out as the one line the
+// page shows.
+class ConsoleView : public IScriptSessionView {
+  public:
+    ConsoleView(std::istream& in, std::ostream& out) : m_in(in), m_out(out) {}
+
+    void ResultsCleared() override { Flush(); }
+    void FirstResultRemoved() override {}
+    void LastResultReplaced(const std::string& text, bool open) override { Keep(text, open); }
+    void ResultAppended(const std::string& text, bool open) override {
+        Flush();
+        Keep(text, open);
+    }
+    void ControlsChanged(const ScriptControls&) override {}
+    void SetSheetLocked(bool) override {}
+    void ShowError(const std::string& text) override { m_out << text << '\n'; }
+    void CommunicationFailure() override { m_failed = true; }
+    bool ScriptMessageBox(const std::string& prompt) override {
+        const auto answer = Ask(prompt + kMessageBoxChoices);
+        return answer.has_value() && *answer != kAnswerAbort;
+    }
+    YesNoAnswer ScriptYesNo(const std::string& prompt) override {
+        for (;;) {
+            const auto answer = Ask(prompt + kYesNoChoices);
+            if (!answer.has_value() || *answer == kAnswerAbort) {
+                return YesNoAnswer::kAbort;
+            }
+            if (answer->empty() || *answer == kAnswerYes) {
+                return YesNoAnswer::kYes;
+            }
+            if (*answer == kAnswerNo) {
+                return YesNoAnswer::kNo;
+            }
+        }
+    }
+    std::optional<std::string> ScriptEntry(const std::string& prompt, const std::string& text) override {
+        const auto answer = Ask(prompt + kEntryChoicesFormat + text + kEntryChoicesEnd);
+        if (!answer.has_value() || *answer == kAnswerAbort) {
+            return std::nullopt;
+        }
+        return answer->empty() ? text : *answer;
+    }
+    void Pause(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+    // The open last line, if any, goes out too.
+    void Flush() {
+        if (m_pending.has_value()) {
+            m_out << *m_pending << '\n';
+            m_pending.reset();
+        }
+    }
+    [[nodiscard]] bool Failed() const { return m_failed; }
+
+  private:
+    void Keep(const std::string& text, bool open) {
+        if (open) {
+            m_pending = text;
+        } else {
+            m_pending.reset();
+            m_out << text << '\n';
+        }
+    }
+    std::optional<std::string> Ask(const std::string& question) {
+        m_out << kPromptCaption << question << std::endl;
+        std::string line;
+        if (!std::getline(m_in, line)) {
+            return std::nullopt;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        return line;
+    }
+
+    std::istream& m_in;
+    std::ostream& m_out;
+    std::optional<std::string> m_pending;
+    bool m_failed = false;
+};
+
+}  // namespace
+
+ConsoleRunResult RunScriptCommand(kit::CKitInterface& kit, const std::string& path, std::istream& in,
+                                  std::ostream& out) {
+    MessageQueue queue;
+    ConsoleView view(in, out);
+    ScriptSession session(kit, view, queue);
+    session.ScriptChosen(path, true);
+    if (session.Run() == RunOutcome::kStarted) {
+        while (!session.Failed()) {
+            if (!session.IsRunning() && session.RunnerFinished() && queue.Empty()) {
+                break;
+            }
+            if (const auto message = queue.Take()) {
+                session.Handle(*message);
+            }
+        }
+    }
+    view.Flush();
+    out.flush();
+    return session.Failed() || view.Failed() ? ConsoleRunResult::kKitFailed : ConsoleRunResult::kDone;
+}
+
+}  // namespace ts8840::script

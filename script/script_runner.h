@@ -1,0 +1,95 @@
+// ScriptRunner: the thread that serves one run of a script on the kit. It receives the kit's requests through
+// the link's receive notification, parses them, serves data files itself, hands everything else to its page
+// one message at a time, and sends its own answer frames.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "link/receive_event.h"
+#include "script/manual_reset_event.h"
+#include "script/script_file_service.h"
+#include "script/script_messages.h"
+#include "script/script_request_parser.h"
+
+namespace ts8840::kit {
+class CKitInterface;
+}
+
+namespace ts8840::script {
+
+class ScriptCompiler;
+
+class ScriptRunner final : public IScriptFrameSender {
+  public:
+    // More bytes than this waiting in the receive queue end the run.
+    static constexpr std::uint32_t kMaxRxQueue = 49151;
+    static constexpr std::size_t kReadChunk = 256;
+    static constexpr int kReceiveWaitMs = 10;
+    static constexpr std::uint8_t kBufferAck = 33;
+
+    ScriptRunner(kit::CKitInterface& kit, IScriptRunnerEvents& events);
+    // Stops a running thread and waits for it.
+    ~ScriptRunner() override;
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    // Starts the thread of one run; a previous thread must have finished. Data files are the directory
+    // (ending in a separator, or empty) followed by their names. The compiler's tables are only read.
+    void Start(const ScriptCompiler& compiler, std::string directory, std::uint64_t run);
+
+    // The page has taken the message posted last.
+    void Handshake() { m_handshake.Set(); }
+    // The stop flag, and the handshake so that a thread waiting for it sees the flag.
+    void RequestStop();
+    // Waits until the thread has ended (the finished event).
+    void WaitFinished();
+    [[nodiscard]] bool Finished() const { return m_finished.IsSet(); }
+    // Waits at most timeoutMs until the thread reads the link no more: it has taken the kit's End or Error
+    // request, or it has ended. True when it does not.
+    [[nodiscard]] bool WaitLinkReleased(int timeoutMs) { return m_linkReleased.WaitFor(timeoutMs); }
+    // From now on messages are dropped instead of posted (the page is going away), so the thread keeps
+    // reading until the kit's End.
+    void Detach();
+
+    // A word command frame to the kit. The page's frames and the runner's go through here, so that no frame
+    // of one thread is interleaved with a frame of the other.
+    [[nodiscard]] bool SendFrame(std::uint8_t opcode, const std::uint32_t* words, std::size_t count) override;
+
+  private:
+    enum class Fetch { kByte, kNone, kThreadError, kQueueFull };
+
+    void Run();
+    [[nodiscard]] Fetch FetchByte(std::uint8_t* byte);
+    // False when the run is over.
+    [[nodiscard]] bool Dispatch(const ScriptFrame& frame);
+    // Posts and waits for the handshake.
+    void Post(ScriptMessage message);
+    [[nodiscard]] bool Served(ScriptFileService::Result result, std::uint8_t nameString);
+
+    kit::CKitInterface& m_kit;
+    IScriptRunnerEvents& m_events;
+    link::ReceiveEvent m_receiveEvent;  // registered with the link at every start, so it lives with the runner
+    std::mutex m_sendMutex;
+    ManualResetEvent m_handshake{true};
+    ManualResetEvent m_finished{true};
+    ManualResetEvent m_linkReleased{true};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_detached{false};
+    std::thread m_thread;
+
+    std::uint64_t m_run = 0;
+    std::unique_ptr<ScriptFileService> m_files;
+    ScriptRequestParser m_parser;
+    std::array<std::uint8_t, kReadChunk> m_buffer{};
+    std::size_t m_bufferPosition = 0;
+    std::size_t m_bufferLength = 0;
+};
+
+}  // namespace ts8840::script

@@ -1,0 +1,381 @@
+// The Script Handler page: its controls, the ScriptTab settings with the recent files, and the view of the
+// script session (results list, buttons, dialogs).
+#include "script/ui/script.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <chrono>
+#include <thread>
+
+#include "kit/startup_sequence.h"
+#include "script/ui/script_dialogs.h"
+#include "shell/sheet_services.h"
+#include "shell/ui_services.h"
+#include "tools/ui/trace_dialog.h"
+
+namespace ts8840::script {
+
+namespace {
+
+constexpr const char* kSelectText = "Select Script...";
+constexpr const char* kRecentText = ">";
+constexpr const char* kRunScriptText = "Run Script";
+constexpr const char* kRunText = "Run";
+constexpr const char* kAbortText = "Abort";
+constexpr const char* kClearText = "Clear Results";
+constexpr const char* kSaveText = "Save Results...";
+constexpr const char* kTraceText = "See Trace...";
+constexpr const char* kClearRecentText = "Clear Recent Files List";
+constexpr const char* kPausedCaption = "Script Message-Script Paused";
+
+constexpr const char* kSelectTitle = "Select Script";
+constexpr const char* kSelectFilter = "Script Files (*.ksc)|*.ksc|All files (*.*)|*.*||";
+constexpr const char* kSelectExtension = "*.txt";
+constexpr const char* kSaveTitle = "Save Script Results";
+constexpr const char* kSaveFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
+constexpr const char* kSaveExtension = "*.txt";
+constexpr const char* kUnableToSave = "Error - Unable to save results";
+constexpr const char* kLineEnd = "\r\n";
+
+constexpr const char* kSettingsGroup = "ScriptTab";
+constexpr const char* kNameSetting = "RecentFileName%1";
+constexpr const char* kFolderSetting = "RecentFileDirectory%1";
+constexpr const char* kCountSetting = "FileCount";
+constexpr const char* kWorkingFolderSetting = "WorkingDirectoryScripts";
+constexpr const char* kCannotCreateKey = "Error - Cannot create registry key";
+constexpr const char* kCannotCreateEntry = "Error - Cannot create registry entry";
+constexpr const char* kCannotReadEntry = "Error - Cannot read registry entry";
+
+QString Latin(const char* text) { return QString::fromLatin1(text); }
+QString FromText(const std::string& text) { return QString::fromStdString(text); }
+
+QString Key(const QString& name) { return Latin(kSettingsGroup) + QLatin1Char('/') + name; }
+
+// The folder of a path, in the platform's separators and ending in one.
+QString FolderOf(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    return native.left(native.lastIndexOf(QDir::separator()) + 1);
+}
+
+enum class SettingRead { kRead, kCreated, kFailed };
+
+// Reads a value of the group, or creates it with its default when it is missing.
+SettingRead ReadSetting(QSettings& settings, const QString& name, const QVariant& fallback, QVariant* value,
+                        const char** failure) {
+    const QString key = Key(name);
+    if (settings.contains(key)) {
+        *value = settings.value(key);
+        if (!value->isValid()) {
+            *failure = kCannotReadEntry;
+            return SettingRead::kFailed;
+        }
+        return SettingRead::kRead;
+    }
+    settings.setValue(key, fallback);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        *failure = kCannotCreateEntry;
+        return SettingRead::kFailed;
+    }
+    *value = fallback;
+    return SettingRead::kCreated;
+}
+
+}  // namespace
+
+CScript::CScript(shell::ISheetServices& sheet, QWidget* parent) : QWidget(parent), m_sheet(sheet) {
+    m_select = new QPushButton(Latin(kSelectText));
+    m_recent = new QPushButton(Latin(kRecentText));
+    m_recent->setFixedWidth(m_recent->sizeHint().height());
+    m_file = new QLineEdit;
+    m_file->setReadOnly(true);
+    m_run = new QPushButton(Latin(kRunScriptText));
+    m_clear = new QPushButton(Latin(kClearText));
+    m_save = new QPushButton(Latin(kSaveText));
+    m_trace = new QPushButton(Latin(kTraceText));
+    m_results = new QListWidget;
+    // Lines of one height keep adding a line cheap while a script writes fast.
+    m_results->setUniformItemSizes(true);
+    m_results->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_select);
+    fileRow->addWidget(m_recent);
+    fileRow->addWidget(m_file, 1);
+    fileRow->addWidget(m_run);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_clear);
+    buttonRow->addWidget(m_save);
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_trace);
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(fileRow);
+    page->addWidget(m_results, 1);
+    page->addLayout(buttonRow);
+
+    connect(m_select, &QPushButton::clicked, this, &CScript::OnSelect);
+    connect(m_recent, &QPushButton::clicked, this, &CScript::OnRecent);
+    connect(m_run, &QPushButton::clicked, this, &CScript::OnRun);
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_session->ClearResults(); });
+    connect(m_save, &QPushButton::clicked, this, &CScript::OnSave);
+    connect(m_trace, &QPushButton::clicked, this, &CScript::OnTrace);
+
+    IScriptSessionView& view = *this;
+    IScriptRunnerEvents& events = *this;
+    m_session = std::make_unique<ScriptSession>(m_sheet.Kit(), view, events);
+    ControlsChanged(m_session->Controls());
+    ReadSettings();
+}
+
+CScript::~CScript() {
+    m_session->Shutdown();
+}
+
+// ---- Settings ----
+
+void CScript::ReadSettings() {
+    QSettings& settings = m_sheet.Settings();
+    if (!settings.isWritable()) {
+        ShowError(kCannotCreateKey);
+        return;
+    }
+    RecentScriptFiles::Slots stored;
+    const char* failure = nullptr;
+    QVariant value;
+    for (std::size_t i = 0; i < RecentScriptFiles::kMaxFiles; ++i) {
+        const QString index = QString::number(i);
+        if (ReadSetting(settings, Latin(kFolderSetting).arg(index), QString(), &value, &failure) ==
+            SettingRead::kFailed) {
+            ShowError(failure);
+            return;
+        }
+        stored[i].directory = value.toString().toStdString();
+        if (ReadSetting(settings, Latin(kNameSetting).arg(index), QString(), &value, &failure) == SettingRead::kFailed) {
+            ShowError(failure);
+            return;
+        }
+        stored[i].name = value.toString().toStdString();
+    }
+    if (ReadSetting(settings, Latin(kCountSetting), 0, &value, &failure) == SettingRead::kFailed) {
+        ShowError(failure);
+        return;
+    }
+    bool number = false;
+    const long long count = value.toLongLong(&number);
+    m_recentFiles.Load(stored, number ? count : 0);
+    if (ReadSetting(settings, Latin(kWorkingFolderSetting), QString(), &value, &failure) == SettingRead::kFailed) {
+        ShowError(failure);
+        return;
+    }
+    m_folder = value.toString();
+}
+
+void CScript::WriteRecentFiles() {
+    QSettings& settings = m_sheet.Settings();
+    for (std::size_t i = 0; i < RecentScriptFiles::kMaxFiles; ++i) {
+        const QString index = QString::number(i);
+        settings.setValue(Key(Latin(kNameSetting).arg(index)), FromText(m_recentFiles.AllSlots()[i].name));
+        settings.setValue(Key(Latin(kFolderSetting).arg(index)), FromText(m_recentFiles.AllSlots()[i].directory));
+    }
+    settings.setValue(Key(Latin(kCountSetting)), static_cast<int>(m_recentFiles.Count()));
+    settings.sync();
+}
+
+void CScript::WriteFolder() {
+    m_sheet.Settings().setValue(Key(Latin(kWorkingFolderSetting)), m_folder);
+    m_sheet.Settings().sync();
+}
+
+// ---- Choosing a script ----
+
+void CScript::OnSelect() {
+    shell::FileDialogRequest request;
+    request.owner = this;
+    request.title = Latin(kSelectTitle);
+    request.filter = kSelectFilter;
+    request.defaultExtension = Latin(kSelectExtension);
+    request.startFolder = m_folder;
+    request.overwritePrompt = false;
+    const QString path = m_sheet.Ui().OpenFileName(request);
+    if (path.isEmpty()) {
+        return;
+    }
+    Choose(FolderOf(path), QFileInfo(path).fileName(), true);
+}
+
+void CScript::Choose(const QString& folder, const QString& name, bool fromDialog) {
+    m_folder = folder;
+    WriteFolder();
+    m_file->setText(name);
+    if (fromDialog && m_recentFiles.Add(name.toStdString(), folder.toStdString())) {
+        WriteRecentFiles();
+    }
+    m_session->ScriptChosen(std::filesystem::path((folder + name).toStdString()), fromDialog);
+}
+
+void CScript::OnRecent() {
+    delete m_menu;
+    m_menu = new QMenu(this);
+    for (std::size_t i = 0; i < m_recentFiles.Count(); ++i) {
+        m_menu->addAction(FromText(m_recentFiles.At(i).name), this, [this, i] { OnRecentPicked(i); });
+    }
+    if (m_recentFiles.Count() > 0) {
+        m_menu->addSeparator();
+    }
+    QAction* clear = m_menu->addAction(Latin(kClearRecentText), this, &CScript::OnClearRecent);
+    clear->setEnabled(m_recentFiles.Count() > 0);
+    m_menu->popup(m_recent->mapToGlobal(m_recent->rect().topRight()));
+}
+
+void CScript::OnRecentPicked(std::size_t index) {
+    if (index >= m_recentFiles.Count()) {
+        return;
+    }
+    const RecentScript& entry = m_recentFiles.At(index);
+    Choose(FromText(entry.directory), FromText(entry.name), false);
+}
+
+void CScript::OnClearRecent() {
+    m_recentFiles.ClearList();
+    m_sheet.Settings().setValue(Key(Latin(kCountSetting)), 0);
+    m_sheet.Settings().sync();
+}
+
+// ---- Run, abort, save, trace ----
+
+void CScript::OnRun() {
+    if (m_session->IsRunning()) {
+        m_session->Abort();
+    } else {
+        (void)m_session->Run();
+    }
+}
+
+void CScript::OnSave() {
+    shell::FileDialogRequest request;
+    request.owner = this;
+    request.title = Latin(kSaveTitle);
+    request.filter = kSaveFilter;
+    request.defaultExtension = Latin(kSaveExtension);
+    request.overwritePrompt = true;
+    const QString path = m_sheet.Ui().SaveFileName(request);
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ShowError(kUnableToSave);
+        return;
+    }
+    for (const std::string& line : m_session->Results().Lines()) {
+        file.write(line.data(), static_cast<qint64>(line.size()));
+        file.write(kLineEnd);
+    }
+    if (!file.commit()) {
+        ShowError(kUnableToSave);
+    }
+}
+
+void CScript::OnTrace() {
+    tools::CTraceDialog dialog(m_sheet, this);
+    dialog.exec();
+}
+
+// ---- The session's view ----
+
+void CScript::ResultsCleared() { m_results->clear(); }
+
+void CScript::FirstResultRemoved() { delete m_results->takeItem(0); }
+
+void CScript::LastResultReplaced(const std::string& text, bool) {
+    if (QListWidgetItem* last = m_results->item(m_results->count() - 1); last != nullptr) {
+        last->setText(FromText(text));
+    }
+}
+
+void CScript::ResultAppended(const std::string& text, bool) {
+    m_results->addItem(FromText(text));
+    m_results->setCurrentRow(m_results->count() - 1);
+}
+
+void CScript::ControlsChanged(const ScriptControls& controls) {
+    m_select->setEnabled(controls.selectEnabled);
+    m_recent->setEnabled(controls.selectEnabled);
+    m_run->setEnabled(controls.runEnabled);
+    switch (controls.runText) {
+        case RunButtonText::kRunScript:
+            m_run->setText(Latin(kRunScriptText));
+            break;
+        case RunButtonText::kRun:
+            m_run->setText(Latin(kRunText));
+            break;
+        case RunButtonText::kAbort:
+            m_run->setText(Latin(kAbortText));
+            break;
+    }
+    m_clear->setEnabled(controls.resultsEnabled);
+    m_save->setEnabled(controls.resultsEnabled);
+    m_trace->setEnabled(controls.traceEnabled);
+}
+
+void CScript::SetSheetLocked(bool locked) {
+    m_sheet.SetScriptRunActive(locked);
+    if (!locked && m_results->count() > 0) {
+        m_results->setCurrentRow(m_results->count() - 1);
+    }
+}
+
+void CScript::ShowError(const std::string& text) { m_sheet.Ui().ShowError(this, FromText(text)); }
+
+void CScript::CommunicationFailure() { kit::ReportCommunicationFailure(m_sheet.Ui()); }
+
+bool CScript::ScriptMessageBox(const std::string& prompt) {
+    return m_sheet.Ui().Message(this, Latin(kPausedCaption), FromText(prompt), link::MessageIcon::Information,
+                                shell::MessageButtons::OkCancel) == shell::MessageAnswer::Ok;
+}
+
+YesNoAnswer CScript::ScriptYesNo(const std::string& prompt) {
+    CScriptYesNoDlg dialog(FromText(prompt), this);
+    dialog.exec();
+    switch (dialog.Result()) {
+        case CScriptYesNoDlg::kYes:
+            return YesNoAnswer::kYes;
+        case CScriptYesNoDlg::kNo:
+            return YesNoAnswer::kNo;
+        case CScriptYesNoDlg::kAbort:
+            break;
+    }
+    return YesNoAnswer::kAbort;
+}
+
+std::optional<std::string> CScript::ScriptEntry(const std::string& prompt, const std::string& text) {
+    CScriptEntryDlg dialog(FromText(prompt), FromText(text), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.Text().toStdString();
+}
+
+void CScript::Pause(int milliseconds) {
+    if (m_pause) {
+        m_pause(milliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
+
+void CScript::Post(const ScriptMessage& message) {
+    QMetaObject::invokeMethod(this, [this, message] { m_session->Handle(message); }, Qt::QueuedConnection);
+}
+
+}  // namespace ts8840::script
