@@ -184,6 +184,7 @@ int RunConsole(const GlobalOptions& options, std::istream& in, std::ostream& out
     }
 
     std::uint8_t header = 1;
+    script::ScriptConsole scripts(kitInterface);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {
@@ -260,7 +261,7 @@ int RunConsole(const GlobalOptions& options, std::istream& in, std::ostream& out
             if (path.empty()) {
                 printed = kMissingFile;
             } else {
-                if (script::RunScriptCommand(kitInterface, path, in, out) == script::ConsoleRunResult::kKitFailed) {
+                if (scripts.Run(path, in, out) == script::ConsoleRunResult::kKitFailed) {
                     kit::ReportCommunicationFailure(report);
                     return kExitKitFailure;
                 }

@@ -241,6 +241,13 @@ d2xx::Status CFtdiLink::NotifyOnReceive(ReceiveEvent& event) {
     return m_fn.setEventNotification(m_handle, d2xx::kEventRxChar, event.NativeHandle());
 }
 
+d2xx::Status CFtdiLink::StopReceiveNotification() {
+    if (m_fn.setEventNotification == nullptr) {
+        return d2xx::kInvalidHandle;
+    }
+    return m_fn.setEventNotification(m_handle, 0, nullptr);
+}
+
 d2xx::Status CFtdiLink::ReadProgramData(ProgramStrings* strings) {
     *strings = ProgramStrings{};
     if (m_fn.eeRead == nullptr) {

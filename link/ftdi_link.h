@@ -57,6 +57,8 @@ public:
     [[nodiscard]] bool PendingCount(std::uint32_t* count);
     // Registers the event that the library signals whenever a byte arrives.
     [[nodiscard]] d2xx::Status NotifyOnReceive(ReceiveEvent& event);
+    // Ends that notification; once this has returned no signal is under way and the event may go.
+    d2xx::Status StopReceiveNotification();
     [[nodiscard]] d2xx::Status ReadProgramData(ProgramStrings* strings);
     // Reads the kit name from the EEPROM user area; reports and asks to quit when the read fails.
     [[nodiscard]] std::string ReadUserArea();

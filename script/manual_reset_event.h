@@ -9,7 +9,7 @@
 namespace ts8840::script {
 
 class ManualResetEvent {
-  public:
+public:
     explicit ManualResetEvent(bool initiallySet = false) : m_set(initiallySet) {}
     ManualResetEvent(const ManualResetEvent&) = delete;
     ManualResetEvent& operator=(const ManualResetEvent&) = delete;
@@ -22,7 +22,7 @@ class ManualResetEvent {
     // Waits at most timeoutMs; true when the event is set.
     [[nodiscard]] bool WaitFor(int timeoutMs);
 
-  private:
+private:
     std::atomic<bool> m_set;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -13,7 +13,7 @@ struct RecentScript {
 };
 
 class RecentScriptFiles {
-  public:
+public:
     static constexpr std::size_t kMaxFiles = 6;
     using Slots = std::array<RecentScript, kMaxFiles>;
 
@@ -29,7 +29,7 @@ class RecentScriptFiles {
     [[nodiscard]] const RecentScript& At(std::size_t index) const { return m_slots[index]; }
     [[nodiscard]] const Slots& AllSlots() const { return m_slots; }
 
-  private:
+private:
     Slots m_slots;
     std::size_t m_count = 0;
 };

@@ -27,7 +27,7 @@ constexpr auto kQueueWait = std::chrono::milliseconds(50);
 
 // The runner's messages, handed to the console's thread in order.
 class MessageQueue : public IScriptRunnerEvents {
-  public:
+public:
     void Post(const ScriptMessage& message) override {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -49,7 +49,7 @@ class MessageQueue : public IScriptRunnerEvents {
         return m_messages.empty();
     }
 
-  private:
+private:
     std::mutex m_mutex;
     std::condition_variable m_posted;
     std::deque<ScriptMessage> m_messages;
@@ -58,8 +58,14 @@ class MessageQueue : public IScriptRunnerEvents {
 // Prints each results line once it is complete, so that continued text outputs come out as the one line the
 // page shows.
 class ConsoleView : public IScriptSessionView {
-  public:
-    ConsoleView(std::istream& in, std::ostream& out) : m_in(in), m_out(out) {}
+public:
+    // The streams of the run about to start.
+    void Attach(std::istream& in, std::ostream& out) {
+        m_in = &in;
+        m_out = &out;
+        m_pending.reset();
+        m_failed = false;
+    }
 
     void ResultsCleared() override { Flush(); }
     void FirstResultRemoved() override {}
@@ -70,7 +76,7 @@ class ConsoleView : public IScriptSessionView {
     }
     void ControlsChanged(const ScriptControls&) override {}
     void SetSheetLocked(bool) override {}
-    void ShowError(const std::string& text) override { m_out << text << '\n'; }
+    void ShowError(const std::string& text) override { *m_out << text << '\n'; }
     void CommunicationFailure() override { m_failed = true; }
     bool ScriptMessageBox(const std::string& prompt) override {
         const auto answer = Ask(prompt + kMessageBoxChoices);
@@ -97,30 +103,32 @@ class ConsoleView : public IScriptSessionView {
         }
         return answer->empty() ? text : *answer;
     }
-    void Pause(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+    void Pause(int milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
 
     // The open last line, if any, goes out too.
     void Flush() {
         if (m_pending.has_value()) {
-            m_out << *m_pending << '\n';
+            *m_out << *m_pending << '\n';
             m_pending.reset();
         }
     }
     [[nodiscard]] bool Failed() const { return m_failed; }
 
-  private:
+private:
     void Keep(const std::string& text, bool open) {
         if (open) {
             m_pending = text;
         } else {
             m_pending.reset();
-            m_out << text << '\n';
+            *m_out << text << '\n';
         }
     }
     std::optional<std::string> Ask(const std::string& question) {
-        m_out << kPromptCaption << question << std::endl;
+        *m_out << kPromptCaption << question << std::endl;
         std::string line;
-        if (!std::getline(m_in, line)) {
+        if (!std::getline(*m_in, line)) {
             return std::nullopt;
         }
         if (!line.empty() && line.back() == '\r') {
@@ -129,19 +137,30 @@ class ConsoleView : public IScriptSessionView {
         return line;
     }
 
-    std::istream& m_in;
-    std::ostream& m_out;
+    std::istream* m_in = nullptr;
+    std::ostream* m_out = nullptr;
     std::optional<std::string> m_pending;
     bool m_failed = false;
 };
 
 }  // namespace
 
-ConsoleRunResult RunScriptCommand(kit::CKitInterface& kit, const std::string& path, std::istream& in,
-                                  std::ostream& out) {
+struct ScriptConsole::Parts {
+    explicit Parts(kit::CKitInterface& kit) : session(kit, view, queue) {}
     MessageQueue queue;
-    ConsoleView view(in, out);
-    ScriptSession session(kit, view, queue);
+    ConsoleView view;
+    ScriptSession session;
+};
+
+ScriptConsole::ScriptConsole(kit::CKitInterface& kit) : m_parts(std::make_unique<Parts>(kit)) {}
+
+ScriptConsole::~ScriptConsole() = default;
+
+ConsoleRunResult ScriptConsole::Run(const std::string& path, std::istream& in, std::ostream& out) {
+    ConsoleView& view = m_parts->view;
+    ScriptSession& session = m_parts->session;
+    MessageQueue& queue = m_parts->queue;
+    view.Attach(in, out);
     session.ScriptChosen(path, true);
     if (session.Run() == RunOutcome::kStarted) {
         while (!session.Failed()) {

@@ -168,16 +168,15 @@ std::optional<std::uint16_t> ScanValue(std::string_view text, const ScanFormat& 
     if (pos == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::size_t limit =
-        format.width == 0 ? text.size() : std::min(text.size(), pos + format.width);
+    const std::size_t limit = format.width == 0 ? text.size() : std::min(text.size(), pos + format.width);
     bool negative = false;
     if (pos < limit && (text[pos] == '+' || text[pos] == '-')) {
         negative = text[pos] == '-';
         ++pos;
     }
     // "0x" belongs to a hexadecimal number only when a hexadecimal digit follows it within the width.
-    if (format.hexadecimal && pos + 2 < limit && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X') &&
-        DigitValue(text[pos + 2], true) >= 0) {
+    if (format.hexadecimal && pos + 2 < limit && text[pos] == '0' &&
+        (text[pos + 1] == 'x' || text[pos + 1] == 'X') && DigitValue(text[pos + 2], true) >= 0) {
         pos += 2;
     }
     std::uint32_t value = 0;
@@ -226,7 +225,8 @@ bool DataFileReader::OpenBinary(const std::filesystem::path& path, std::uint32_t
     return OpenBinary(OpenInput(path), words);
 }
 
-bool DataFileReader::OpenText(const std::filesystem::path& path, const ScanFormat& scan, std::uint32_t* items) {
+bool DataFileReader::OpenText(const std::filesystem::path& path, const ScanFormat& scan,
+                              std::uint32_t* items) {
     return OpenText(OpenInput(path), scan, items);
 }
 
@@ -314,7 +314,8 @@ bool DataFileReader::OpenBinary(std::unique_ptr<std::istream> stream, std::uint3
     return true;
 }
 
-bool DataFileReader::OpenText(std::unique_ptr<std::istream> stream, const ScanFormat& scan, std::uint32_t* items) {
+bool DataFileReader::OpenText(std::unique_ptr<std::istream> stream, const ScanFormat& scan,
+                              std::uint32_t* items) {
     Close();
     if (stream == nullptr || !*stream) {
         return false;
@@ -404,7 +405,8 @@ bool DataFileWriter::Open(const std::filesystem::path& path, DataFileKind kind) 
     return true;
 }
 
-bool DataFileWriter::OpenWave(const std::filesystem::path& path, std::uint32_t sampleRate, std::uint16_t channels) {
+bool DataFileWriter::OpenWave(const std::filesystem::path& path, std::uint32_t sampleRate,
+                              std::uint16_t channels) {
     (void)Close();
     if ((channels != 1 && channels != 2) || sampleRate == 0 || !Open(path, DataFileKind::kWave)) {
         return false;
@@ -461,7 +463,8 @@ bool DataFileWriter::WriteItem(std::uint16_t item, std::string_view text) {
             break;
         }
         case DataFileKind::kText:
-            if (text.size() >= kNoLineEnd.size() && text.substr(text.size() - kNoLineEnd.size()) == kNoLineEnd) {
+            if (text.size() >= kNoLineEnd.size() &&
+                text.substr(text.size() - kNoLineEnd.size()) == kNoLineEnd) {
                 text.remove_suffix(kNoLineEnd.size());
                 m_file.write(text.data(), static_cast<std::streamsize>(text.size()));
             } else {

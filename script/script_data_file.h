@@ -43,7 +43,7 @@ struct WaveFormat {
 };
 
 class DataFileReader {
-  public:
+public:
     // Longest line of a text file that is looked at; the rest of a longer line is skipped.
     static constexpr std::size_t kMaxLineLength = 4096;
 
@@ -56,11 +56,13 @@ class DataFileReader {
     // opened, is not what its kind needs, or holds no item of a wave file.
     [[nodiscard]] bool OpenWave(const std::filesystem::path& path, WaveFormat* format);
     [[nodiscard]] bool OpenBinary(const std::filesystem::path& path, std::uint32_t* words);
-    [[nodiscard]] bool OpenText(const std::filesystem::path& path, const ScanFormat& scan, std::uint32_t* items);
+    [[nodiscard]] bool OpenText(const std::filesystem::path& path, const ScanFormat& scan,
+                                std::uint32_t* items);
     // The same on a stream that is already open (the file service's tests and the fuzzer use these).
     [[nodiscard]] bool OpenWave(std::unique_ptr<std::istream> stream, WaveFormat* format);
     [[nodiscard]] bool OpenBinary(std::unique_ptr<std::istream> stream, std::uint32_t* words);
-    [[nodiscard]] bool OpenText(std::unique_ptr<std::istream> stream, const ScanFormat& scan, std::uint32_t* items);
+    [[nodiscard]] bool OpenText(std::unique_ptr<std::istream> stream, const ScanFormat& scan,
+                                std::uint32_t* items);
 
     // The next item; false at the end of the file.
     [[nodiscard]] bool Next(std::uint16_t* item);
@@ -68,7 +70,7 @@ class DataFileReader {
     [[nodiscard]] bool IsOpen() const { return m_stream != nullptr; }
     [[nodiscard]] DataFileKind Kind() const { return m_kind; }
 
-  private:
+private:
     [[nodiscard]] bool NextTextItem(std::uint16_t* item);
 
     std::unique_ptr<std::istream> m_stream;
@@ -79,7 +81,7 @@ class DataFileReader {
 };
 
 class DataFileWriter {
-  public:
+public:
     // A wave file's "fmt " chunk as written: 18 bytes, the extra-size field 0.
     static constexpr std::uint32_t kWaveHeaderBytes = 46;
 
@@ -90,7 +92,8 @@ class DataFileWriter {
 
     // Each creates (or truncates) the file; false when it cannot be created or, for a wave file, when the
     // channel count is not 1 or 2 or the sample rate is 0.
-    [[nodiscard]] bool OpenWave(const std::filesystem::path& path, std::uint32_t sampleRate, std::uint16_t channels);
+    [[nodiscard]] bool OpenWave(const std::filesystem::path& path, std::uint32_t sampleRate,
+                                std::uint16_t channels);
     [[nodiscard]] bool OpenBinary(const std::filesystem::path& path);
     [[nodiscard]] bool OpenText(const std::filesystem::path& path);
 
@@ -105,7 +108,7 @@ class DataFileWriter {
     [[nodiscard]] DataFileKind Kind() const { return m_kind; }
     [[nodiscard]] const std::filesystem::path& Path() const { return m_path; }
 
-  private:
+private:
     [[nodiscard]] bool Open(const std::filesystem::path& path, DataFileKind kind);
     void WriteWaveHeader(std::uint32_t dataBytes);
 

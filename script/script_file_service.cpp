@@ -122,8 +122,9 @@ ScriptFileService::Result ScriptFileService::WriteItem(std::uint8_t formatString
     if (!m_writer.IsOpen()) {
         return Result::kDone;
     }
-    const std::string text =
-        m_writer.Kind() == DataFileKind::kText ? m_compiler.FormatScriptText(formatString, value, true) : std::string{};
+    const std::string text = m_writer.Kind() == DataFileKind::kText
+                                 ? m_compiler.FormatScriptText(formatString, value, true)
+                                 : std::string{};
     return m_writer.WriteItem(value, text) ? Result::kDone : Result::kStoreFailed;
 }
 

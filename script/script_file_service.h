@@ -16,13 +16,14 @@ class ScriptCompiler;
 
 // Sends one word command frame to the kit; false when it did not go out.
 class IScriptFrameSender {
-  public:
+public:
     virtual ~IScriptFrameSender() = default;
-    [[nodiscard]] virtual bool SendFrame(std::uint8_t opcode, const std::uint32_t* words, std::size_t count) = 0;
+    [[nodiscard]] virtual bool SendFrame(std::uint8_t opcode, const std::uint32_t* words,
+                                         std::size_t count) = 0;
 };
 
 class ScriptFileService {
-  public:
+public:
     static constexpr std::size_t kBlockWords = 1000;
     static constexpr std::uint8_t kReplyItemCount = 20;
     static constexpr std::uint8_t kReplyBlock = 12;
@@ -55,7 +56,7 @@ class ScriptFileService {
     // The path a file-name string stands for; empty when its text is not a usable name.
     [[nodiscard]] std::filesystem::path FilePath(std::uint8_t nameString) const;
 
-  private:
+private:
     const ScriptCompiler& m_compiler;
     std::string m_directory;
     IScriptFrameSender& m_sender;

@@ -34,7 +34,7 @@ struct ScriptMessage {
 // Called on the runner's thread. The page turns each message into a call on its own thread; the runner
 // then waits until the page's handler has set the handshake event.
 class IScriptRunnerEvents {
-  public:
+public:
     virtual ~IScriptRunnerEvents() = default;
     virtual void Post(const ScriptMessage& message) = 0;
 };

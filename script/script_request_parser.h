@@ -37,7 +37,9 @@ struct ScriptFrame {
 
     [[nodiscard]] std::uint8_t Byte(std::size_t index) const { return payload[index]; }
     // b1 × 256 + b2.
-    [[nodiscard]] std::uint16_t Value() const { return static_cast<std::uint16_t>((payload[1] << 8) | payload[2]); }
+    [[nodiscard]] std::uint16_t Value() const {
+        return static_cast<std::uint16_t>((payload[1] << 8) | payload[2]);
+    }
     // Word i of a buffer-to-file request, high byte first.
     [[nodiscard]] std::uint16_t BufferWord(std::size_t index) const {
         return static_cast<std::uint16_t>((payload[3 + 2 * index] << 8) | payload[4 + 2 * index]);
@@ -52,7 +54,7 @@ enum class ParseResult {
 };
 
 class ScriptRequestParser {
-  public:
+public:
     static constexpr std::uint8_t kFrameStart = 0x7E;
 
     // Payload length of a request opcode (the fixed part for a buffer-to-file request); -1 for an opcode that
@@ -64,7 +66,7 @@ class ScriptRequestParser {
     // Back to waiting for '~'.
     void Reset();
 
-  private:
+private:
     enum class State { kWaitFrame, kOpcode, kPayload };
 
     State m_state = State::kWaitFrame;

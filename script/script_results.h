@@ -11,7 +11,7 @@ namespace ts8840::script {
 
 // Told of every change, so that a list on screen (or a console) can follow.
 class IScriptResultsObserver {
-  public:
+public:
     virtual ~IScriptResultsObserver() = default;
     virtual void ResultsCleared() = 0;
     virtual void FirstResultRemoved() = 0;
@@ -21,7 +21,7 @@ class IScriptResultsObserver {
 };
 
 class ScriptResults {
-  public:
+public:
     static constexpr std::size_t kMaxLines = 500;
 
     void SetObserver(IScriptResultsObserver* observer) { m_observer = observer; }
@@ -39,7 +39,7 @@ class ScriptResults {
     [[nodiscard]] const std::deque<std::string>& Lines() const { return m_lines; }
     [[nodiscard]] bool ContinuationOpen() const { return m_open; }
 
-  private:
+private:
     void Append(std::string text);
 
     std::deque<std::string> m_lines;

@@ -21,7 +21,8 @@ ScriptMessage Message(ScriptMessageKind kind, std::uint32_t first = 0, std::uint
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(kit::CKitInterface& kit, IScriptRunnerEvents& events) : m_kit(kit), m_events(events) {}
+ScriptRunner::ScriptRunner(kit::CKitInterface& kit, IScriptRunnerEvents& events)
+    : m_kit(kit), m_events(events) {}
 
 ScriptRunner::~ScriptRunner() {
     m_detached = true;
@@ -115,9 +116,18 @@ void ScriptRunner::Run() {
             }
         }
     }
-    m_linkReleased.Set();
+    ReleaseLink();
     m_files->CloseAll();
     m_finished.Set();
+}
+
+void ScriptRunner::ReleaseLink() {
+    if (m_linkReleased.IsSet()) {
+        return;
+    }
+    // The event lives with the runner, which may go before the link does: the library lets go of it first.
+    (void)m_kit.Link().StopReceiveNotification();
+    m_linkReleased.Set();
 }
 
 ScriptRunner::Fetch ScriptRunner::FetchByte(std::uint8_t* byte) {
@@ -137,7 +147,8 @@ ScriptRunner::Fetch ScriptRunner::FetchByte(std::uint8_t* byte) {
         return Fetch::kNone;
     }
     std::size_t received = 0;
-    const int result = link.ReceiveBytes(m_buffer.data(), std::min<std::size_t>(pending, kReadChunk), &received, false);
+    const int result =
+        link.ReceiveBytes(m_buffer.data(), std::min<std::size_t>(pending, kReadChunk), &received, false);
     if (result == link::kReceiveError) {
         return Fetch::kThreadError;
     }
@@ -185,8 +196,8 @@ bool ScriptRunner::Dispatch(const ScriptFrame& frame) {
             return true;
         }
         case kRequestOpenWrite: {
-            const std::uint32_t rate = (std::uint32_t{frame.Byte(1)} << 16) | (std::uint32_t{frame.Byte(2)} << 8) |
-                                       frame.Byte(3);
+            const std::uint32_t rate =
+                (std::uint32_t{frame.Byte(1)} << 16) | (std::uint32_t{frame.Byte(2)} << 8) | frame.Byte(3);
             return Served(m_files->OpenWrite(b0, rate, frame.Byte(4)), b0);
         }
         case kRequestClear:
@@ -208,9 +219,9 @@ bool ScriptRunner::Dispatch(const ScriptFrame& frame) {
         case kRequestEnd:
         case kRequestError:
             // The run is over: from here on this thread leaves the link to the page.
-            m_linkReleased.Set();
-            Post(Message(frame.opcode == kRequestEnd ? ScriptMessageKind::kEnd : ScriptMessageKind::kError, b0,
-                  frame.Value()));
+            ReleaseLink();
+            Post(Message(frame.opcode == kRequestEnd ? ScriptMessageKind::kEnd : ScriptMessageKind::kError,
+                         b0, frame.Value()));
             return false;
         case kRequestBufferToFile: {
             if (!SendFrame(kBufferAck, nullptr, 0)) {

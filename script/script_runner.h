@@ -27,7 +27,7 @@ namespace ts8840::script {
 class ScriptCompiler;
 
 class ScriptRunner final : public IScriptFrameSender {
-  public:
+public:
     // More bytes than this waiting in the receive queue end the run.
     static constexpr std::uint32_t kMaxRxQueue = 49151;
     static constexpr std::size_t kReadChunk = 256;
@@ -62,7 +62,7 @@ class ScriptRunner final : public IScriptFrameSender {
     // of one thread is interleaved with a frame of the other.
     [[nodiscard]] bool SendFrame(std::uint8_t opcode, const std::uint32_t* words, std::size_t count) override;
 
-  private:
+private:
     enum class Fetch { kByte, kNone, kThreadError, kQueueFull };
 
     void Run();
@@ -72,10 +72,12 @@ class ScriptRunner final : public IScriptFrameSender {
     // Posts and waits for the handshake.
     void Post(ScriptMessage message);
     [[nodiscard]] bool Served(ScriptFileService::Result result, std::uint8_t nameString);
+    // Ends the receive notification and tells the page that this thread reads the link no more.
+    void ReleaseLink();
 
     kit::CKitInterface& m_kit;
     IScriptRunnerEvents& m_events;
-    link::ReceiveEvent m_receiveEvent;  // registered with the link at every start, so it lives with the runner
+    link::ReceiveEvent m_receiveEvent;  // registered with the link for the time of each run
     std::mutex m_sendMutex;
     ManualResetEvent m_handshake{true};
     ManualResetEvent m_finished{true};

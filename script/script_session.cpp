@@ -132,7 +132,8 @@ RunOutcome ScriptSession::Run() {
 bool ScriptSession::Download() {
     bool first = true;
     const auto sendCommand = [&](const std::uint32_t* words) {
-        const bool sent = m_runner.SendFrame(first ? kFirstCommand : kNextCommand, words, kDownloadedCommandWords);
+        const bool sent =
+            m_runner.SendFrame(first ? kFirstCommand : kNextCommand, words, kDownloadedCommandWords);
         if (sent && first) {
             m_view.Pause(kDownloadPauseMs);
         }
@@ -242,7 +243,8 @@ void ScriptSession::Handle(const ScriptMessage& message) {
     }
     switch (message.kind) {
         case ScriptMessageKind::kAddText:
-            m_results.AddText(m_compiler.FormatScriptText(message.first, static_cast<std::uint16_t>(message.second), true));
+            m_results.AddText(
+                m_compiler.FormatScriptText(message.first, static_cast<std::uint16_t>(message.second), true));
             return;
         case ScriptMessageKind::kDebugText:
             m_results.AddLine(Formatted(kDebugFormat, message.first, message.second));
@@ -294,8 +296,9 @@ void ScriptSession::OnEnd(const ScriptMessage& message) {
         return;
     }
     ReturnToIdle(present);
-    m_results.AddLine(message.first == 0 ? std::string(kScriptFinished)
-                                         : Formatted(kScriptAbortedFormat, m_compiler.LineOfCommand(message.second)));
+    m_results.AddLine(message.first == 0
+                          ? std::string(kScriptFinished)
+                          : Formatted(kScriptAbortedFormat, m_compiler.LineOfCommand(message.second)));
     m_compiler.ReleaseScript();
 }
 
@@ -312,7 +315,8 @@ void ScriptSession::OnRunFailed(const std::string& line, bool stopKit) {
 }
 
 void ScriptSession::OnMessageBox(const ScriptMessage& message) {
-    const std::string prompt = m_compiler.FormatScriptText(message.first, static_cast<std::uint16_t>(message.second), true);
+    const std::string prompt =
+        m_compiler.FormatScriptText(message.first, static_cast<std::uint16_t>(message.second), true);
     if (!ActiveRun(message.run)) {
         return;
     }
@@ -328,7 +332,8 @@ void ScriptSession::OnMessageBox(const ScriptMessage& message) {
 }
 
 void ScriptSession::OnYesNo(const ScriptMessage& message) {
-    const std::string prompt = m_compiler.FormatScriptText(message.first, static_cast<std::uint16_t>(message.second), true);
+    const std::string prompt =
+        m_compiler.FormatScriptText(message.first, static_cast<std::uint16_t>(message.second), true);
     if (!ActiveRun(message.run)) {
         return;
     }

@@ -36,7 +36,7 @@ enum class YesNoAnswer { kYes, kNo, kAbort };
 
 // What the session needs shown or asked. Every call comes on the thread that drives the session.
 class IScriptSessionView : public IScriptResultsObserver {
-  public:
+public:
     virtual void ControlsChanged(const ScriptControls& controls) = 0;
     // A run disables the sheet's tabs, its "Options" button and the About entry; its end enables them.
     virtual void SetSheetLocked(bool locked) = 0;
@@ -48,7 +48,8 @@ class IScriptSessionView : public IScriptResultsObserver {
     [[nodiscard]] virtual bool ScriptMessageBox(const std::string& prompt) = 0;
     [[nodiscard]] virtual YesNoAnswer ScriptYesNo(const std::string& prompt) = 0;
     // The text accepted with OK, or nothing for Abort. text: what the edit box starts with.
-    [[nodiscard]] virtual std::optional<std::string> ScriptEntry(const std::string& prompt, const std::string& text) = 0;
+    [[nodiscard]] virtual std::optional<std::string> ScriptEntry(const std::string& prompt,
+                                                                 const std::string& text) = 0;
     // The pauses of a run (before it, after the first command, while an abort settles).
     virtual void Pause(int milliseconds) = 0;
 };
@@ -56,7 +57,7 @@ class IScriptSessionView : public IScriptResultsObserver {
 enum class RunOutcome { kStarted, kBusy, kOpenFailed, kCompileErrors, kTooLarge, kKitFailed };
 
 class ScriptSession {
-  public:
+public:
     static constexpr int kRunPauseMs = 150;
     static constexpr int kDownloadPauseMs = 50;
     // How long an abort waits for the kit's End before it stops the runner itself.
@@ -91,7 +92,7 @@ class ScriptSession {
     [[nodiscard]] const std::filesystem::path& ScriptPath() const { return m_scriptPath; }
     [[nodiscard]] ScriptCompiler& Compiler() { return m_compiler; }
 
-  private:
+private:
     void SetControls(const ScriptControls& controls);
     void ReturnToIdle(bool traceEnabled);
     void CommunicationFailure();

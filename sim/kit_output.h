@@ -12,15 +12,15 @@ namespace ts8840::sim {
 
 // The kit's line to the host as the script machine sees it before it sends.
 struct UplinkState {
-    std::int64_t nowNs = 0;       // kit clock
-    std::int64_t lineFreeNs = 0;  // the kit's line has sent everything by then (wire model)
+    std::int64_t nowNs = 0;        // kit clock
+    std::int64_t lineFreeNs = 0;   // the kit's line has sent everything by then (wire model)
     std::size_t backlogBytes = 0;  // bytes for the host not read yet, those still on the wire included
     std::int64_t byteNs = 0;       // line time of one byte (wire model)
     bool wireModel = false;
 };
 
 class KitOutput {
-  public:
+public:
     virtual ~KitOutput() = default;
     // Queues one chunk of bytes for the host.
     virtual void Emit(const std::uint8_t* bytes, std::size_t count) = 0;

@@ -171,7 +171,8 @@ bool ScriptMachine::TakesOpcode(std::uint8_t opcode) {
     }
 }
 
-std::size_t ScriptMachine::PayloadBytes(std::uint8_t opcode, const std::uint8_t* payload, std::size_t received) {
+std::size_t ScriptMachine::PayloadBytes(std::uint8_t opcode, const std::uint8_t* payload,
+                                        std::size_t received) {
     switch (opcode) {
         case kFirstCommand:
         case kNextCommand:
@@ -260,8 +261,8 @@ void ScriptMachine::HostFrame(std::uint8_t opcode, const std::uint8_t* payload, 
                 m_readOpen = true;
                 m_readTotal = (std::uint32_t{Word(payload)} << 16) | Word(payload + 2);
                 if (m_answerStore) {
-                    (void)StoreAt(m_answerLocation, static_cast<std::uint16_t>(std::min<std::uint32_t>(
-                                                        m_readTotal, 0xFFFF)));
+                    (void)StoreAt(m_answerLocation,
+                                  static_cast<std::uint16_t>(std::min<std::uint32_t>(m_readTotal, 0xFFFF)));
                 }
                 Resume();
             }
@@ -650,7 +651,8 @@ void ScriptMachine::Execute(const Command& command) {
             FileRead(command, true);
             return;
         case 0x4E: {  // filerc DEST
-            const std::uint32_t left = m_readOpen && m_readTotal > m_readConsumed ? m_readTotal - m_readConsumed : 0;
+            const std::uint32_t left =
+                m_readOpen && m_readTotal > m_readConsumed ? m_readTotal - m_readConsumed : 0;
             (void)Store(p1, static_cast<std::uint16_t>(std::min<std::uint32_t>(left, 0xFFFF)));
             return;
         }
@@ -658,7 +660,8 @@ void ScriptMachine::Execute(const Command& command) {
             if (!Value(p1, &a)) {
                 return;
             }
-            const std::uint32_t left = m_readOpen && m_readTotal > m_readConsumed ? m_readTotal - m_readConsumed : 0;
+            const std::uint32_t left =
+                m_readOpen && m_readTotal > m_readConsumed ? m_readTotal - m_readConsumed : 0;
             const std::size_t wanted = std::min<std::size_t>({a, left, kFileBufferWords});
             if (m_readBuffer.size() < wanted && !m_readEnded) {
                 RequestItems();
@@ -754,8 +757,9 @@ void ScriptMachine::Execute(const Command& command) {
         case 0x38:  // delay MILLISECONDS
         case 0x46:  // microdelay MICROSECONDS
             if (Value(p1, &a)) {
-                m_delayUntil = SteadyClock::now() + (command.code == 0x38 ? std::chrono::microseconds(a) * 1000
-                                                                           : std::chrono::microseconds(a));
+                m_delayUntil =
+                    SteadyClock::now() + (command.code == 0x38 ? std::chrono::microseconds(a) * 1000
+                                                               : std::chrono::microseconds(a));
                 m_wait = Wait::kDelay;
             }
             return;
@@ -770,8 +774,8 @@ void ScriptMachine::Execute(const Command& command) {
             if (Value(p1, &a)) {
                 if (Port* port = m_firmware.PortAt(m_port); port != nullptr) {
                     if (command.code == 0x40) {
-                        const auto levels =
-                            static_cast<std::uint16_t>((port->value & ~port->config) | (port->inputs & port->config));
+                        const auto levels = static_cast<std::uint16_t>((port->value & ~port->config) |
+                                                                       (port->inputs & port->config));
                         m_portLatch = static_cast<std::uint16_t>(levels & a);
                     } else if (command.code == 0x41) {
                         port->value = static_cast<std::uint16_t>(a);
@@ -807,7 +811,8 @@ void ScriptMachine::Execute(const Command& command) {
             return;
         case 0x5F:  // starttimer
             m_timerRunning = true;
-            m_timerNext = SteadyClock::now() + std::chrono::milliseconds(std::max<std::uint32_t>(m_timerPeriodMs, 1));
+            m_timerNext =
+                SteadyClock::now() + std::chrono::milliseconds(std::max<std::uint32_t>(m_timerPeriodMs, 1));
             return;
         case 0x60:  // stoptimer
             m_timerRunning = false;
@@ -821,7 +826,8 @@ void ScriptMachine::Execute(const Command& command) {
         case 0x5C:  // settime VALUE
             if (Value(p1, &a)) {
                 const auto elapsed =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - m_started).count();
+                    std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - m_started)
+                        .count();
                 m_timeOffsetMs = static_cast<std::int64_t>(a & 0xFFFF) - elapsed;
             }
             return;
@@ -974,13 +980,13 @@ bool ScriptMachine::EnsureItem(bool* available) {
 void ScriptMachine::RequestItems() {
     const std::uint32_t left = m_readTotal - std::min(m_readTotal, m_readConsumed);
     const std::uint32_t buffered = static_cast<std::uint32_t>(m_readBuffer.size());
-    const std::uint32_t wanted =
-        std::min<std::uint32_t>(static_cast<std::uint32_t>(kFileBufferWords) - buffered, left - std::min(left, buffered));
+    const std::uint32_t wanted = std::min<std::uint32_t>(
+        static_cast<std::uint32_t>(kFileBufferWords) - buffered, left - std::min(left, buffered));
     if (wanted == 0) {
         return;
     }
-    Send({kFrame, kRequestReadItems, static_cast<std::uint8_t>(wanted >> 24), static_cast<std::uint8_t>(wanted >> 16),
-          Hi(wanted), Lo(wanted)});
+    Send({kFrame, kRequestReadItems, static_cast<std::uint8_t>(wanted >> 24),
+          static_cast<std::uint8_t>(wanted >> 16), Hi(wanted), Lo(wanted)});
     m_requested = wanted;
     m_wait = Wait::kFileData;
     m_pc = m_current;
@@ -1151,12 +1157,14 @@ void ScriptMachine::SendBufferChunk(const Command& command) {
     if (buffer == nullptr) {
         return;
     }
-    const std::size_t chunk = std::min(kMaxBufferChunk, buffer->fill - std::min(buffer->fill, std::size_t{m_progress}));
+    const std::size_t chunk =
+        std::min(kMaxBufferChunk, buffer->fill - std::min(buffer->fill, std::size_t{m_progress}));
     if (chunk == 0) {
         m_progress = 0;
         return;
     }
-    std::vector<std::uint8_t> frame{kFrame, kRequestBufferToFile, Lo(command.params[1].value), Hi(chunk), Lo(chunk)};
+    std::vector<std::uint8_t> frame{kFrame, kRequestBufferToFile, Lo(command.params[1].value), Hi(chunk),
+                                    Lo(chunk)};
     for (std::size_t i = 0; i < chunk; ++i) {
         const std::uint16_t word = buffer->words[m_progress + i];
         frame.push_back(Hi(word));

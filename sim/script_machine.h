@@ -19,7 +19,7 @@ class Firmware;
 class KitOutput;
 
 class ScriptMachine {
-  public:
+public:
     static constexpr std::size_t kMaxCommands = 4096;
     static constexpr std::size_t kDataWords = 16384;
     static constexpr std::size_t kFileBufferWords = 4096;
@@ -46,7 +46,7 @@ class ScriptMachine {
     [[nodiscard]] std::size_t CommandCount() const { return m_program.size(); }
     [[nodiscard]] std::uint16_t DataWord(std::uint32_t location) const;
 
-  private:
+private:
     struct Param {
         std::uint8_t kind = 9;
         std::uint16_t ext = 0;
@@ -135,9 +135,9 @@ class ScriptMachine {
     std::uint32_t m_readTotal = 0;     // items the host announced
     std::uint32_t m_readConsumed = 0;  // items the script took
     std::deque<std::uint16_t> m_readBuffer;
-    bool m_readEnded = false;          // the host sent its last block (opcode 13)
-    std::uint32_t m_requested = 0;     // items of the outstanding request not yet received
-    std::uint32_t m_progress = 0;      // items or words a multi-step command has done
+    bool m_readEnded = false;       // the host sent its last block (opcode 13)
+    std::uint32_t m_requested = 0;  // items of the outstanding request not yet received
+    std::uint32_t m_progress = 0;   // items or words a multi-step command has done
     std::array<StaticBuffer, 2> m_buffers;
 
     // Timer interrupt.

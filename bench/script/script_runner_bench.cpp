@@ -2,19 +2,21 @@
 // speed: requests per second served by the console's run and by the Script Handler page, against the wire's
 // own limit for those frames (5 bytes each). The page's figure comes with the longest wait a timer event saw
 // while the results list was being filled (how responsive the page stayed).
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QEventLoop>
+#include <QListView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <streambuf>
@@ -38,7 +40,8 @@ constexpr const char* kFinished = "Script finished";
 // A script of `count` text outputs in a loop (three commands per request on the kit).
 std::filesystem::path WriteScript(int count) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "ts8840_bench_disp.ksc";
-    std::ofstream(path) << "n word 0\n while n < " << count << "\n  disp \"request %u\" n\n  add 1 n\n endwhile\n stop\n";
+    std::ofstream(path) << "n word 0\n while n < " << count
+                        << "\n  disp \"request %u\" n\n  add 1 n\n endwhile\n stop\n";
     return path;
 }
 
@@ -60,12 +63,12 @@ bool OpenRunningKit(ts8840::kit::CKitInterface& kit) {
 
 // Notes when the console printed "Script running..." and "Script finished" and drops everything else.
 class TimingBuffer : public std::streambuf {
-  public:
+public:
     Clock::time_point started{};
     Clock::time_point finished{};
     std::string lastLine;
 
-  protected:
+protected:
     int overflow(int c) override {
         if (c == '\n') {
             if (m_line == kRunning) {
@@ -81,11 +84,27 @@ class TimingBuffer : public std::streambuf {
         return c;
     }
 
-  private:
+private:
     std::string m_line;
 };
 
 // Requests served per second over all iterations, and their ratio to the wire's limit.
+// Runs the application's event loop, as the program does, until the condition holds; false after the
+// time-out.
+bool RunEventLoopUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (condition()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start(1);
+    loop.exec();
+    return condition();
+}
+
 void Report(benchmark::State& state, double requests, double seconds) {
     const double served = requests / seconds;
     const double limit = WireLimitPerSecond();
@@ -109,7 +128,8 @@ void BM_ConsoleServesTextOutput(benchmark::State& state) {
         TimingBuffer buffer;
         std::ostream out(&buffer);
         std::istringstream in;
-        (void)ts8840::script::RunScriptCommand(kit, script.string(), in, out);
+        ts8840::script::ScriptConsole console(kit);
+        (void)console.Run(script.string(), in, out);
         if (buffer.lastLine != kFinished) {
             state.SkipWithError(("the run ended with: " + buffer.lastLine).c_str());
             return;
@@ -151,23 +171,24 @@ void BM_PageServesTextOutput(benchmark::State& state) {
         page->SelectButton()->click();
         kitsim_set_wire_model(1, state.range(1));
 
-        // A timer ticking every 5 ms: the longest gap between its ticks is how long the page was unresponsive.
+        // A timer ticking every 5 ms: the longest gap between its ticks is how long the page was
+        // unresponsive.
         QElapsedTimer sinceTick;
         qint64 longestGapMs = 0;
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestGapMs = std::max(longestGapMs, sinceTick.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
         page->RunButton()->click();
         const auto started = Clock::now();
         sinceTick.start();
         ticker.start(5);
-        const bool ended = QTest::qWaitFor([&] { return page->Session().RunnerFinished() && !page->Session().IsRunning(); },
-                                           120000);
+        const bool ended = RunEventLoopUntil(
+            [&] { return page->Session().RunnerFinished() && !page->Session().IsRunning(); }, 120000);
         const auto finished = Clock::now();
         ticker.stop();
-        const QListWidget* list = page->ResultsList();
-        const QString last = list->count() > 0 ? list->item(list->count() - 1)->text() : QString();
+        const QAbstractItemModel* list = page->ResultsList()->model();
+        const QString last =
+            list->rowCount() > 0 ? list->data(list->index(list->rowCount() - 1, 0)).toString() : QString();
         if (!ended || last != QString::fromLatin1(kFinished)) {
             state.SkipWithError(("the run ended with: " + last.toStdString()).c_str());
             return;
@@ -183,8 +204,8 @@ void BM_PageServesTextOutput(benchmark::State& state) {
     state.counters["longest_event_gap_ms"] = static_cast<double>(longestGapOfAllMs);
 }
 BENCHMARK(BM_PageServesTextOutput)
-    ->Args({8000, -1})
-    ->Args({8000, 1000})
+    ->Args({20000, -1})
+    ->Args({20000, 1000})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -7,7 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
@@ -46,6 +46,8 @@ constexpr const char* kSaveFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.
 constexpr const char* kSaveExtension = "*.txt";
 constexpr const char* kUnableToSave = "Error - Unable to save results";
 constexpr const char* kLineEnd = "\r\n";
+// How often the list follows the results while a script runs.
+constexpr int kRefreshMs = 40;
 
 constexpr const char* kSettingsGroup = "ScriptTab";
 constexpr const char* kNameSetting = "RecentFileName%1";
@@ -56,10 +58,16 @@ constexpr const char* kCannotCreateKey = "Error - Cannot create registry key";
 constexpr const char* kCannotCreateEntry = "Error - Cannot create registry entry";
 constexpr const char* kCannotReadEntry = "Error - Cannot read registry entry";
 
-QString Latin(const char* text) { return QString::fromLatin1(text); }
-QString FromText(const std::string& text) { return QString::fromStdString(text); }
+QString Latin(const char* text) {
+    return QString::fromLatin1(text);
+}
+QString FromText(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
-QString Key(const QString& name) { return Latin(kSettingsGroup) + QLatin1Char('/') + name; }
+QString Key(const QString& name) {
+    return Latin(kSettingsGroup) + QLatin1Char('/') + name;
+}
 
 // The folder of a path, in the platform's separators and ending in one.
 QString FolderOf(const QString& path) {
@@ -103,10 +111,13 @@ CScript::CScript(shell::ISheetServices& sheet, QWidget* parent) : QWidget(parent
     m_clear = new QPushButton(Latin(kClearText));
     m_save = new QPushButton(Latin(kSaveText));
     m_trace = new QPushButton(Latin(kTraceText));
-    m_results = new QListWidget;
-    // Lines of one height keep adding a line cheap while a script writes fast.
+    m_results = new QListView;
     m_results->setUniformItemSizes(true);
     m_results->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(kRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &CScript::ShowResults);
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_select);
@@ -133,6 +144,8 @@ CScript::CScript(shell::ISheetServices& sheet, QWidget* parent) : QWidget(parent
     IScriptSessionView& view = *this;
     IScriptRunnerEvents& events = *this;
     m_session = std::make_unique<ScriptSession>(m_sheet.Kit(), view, events);
+    m_model = new ScriptResultsModel(m_session->Results(), this);
+    m_results->setModel(m_model);
     ControlsChanged(m_session->Controls());
     ReadSettings();
 }
@@ -160,7 +173,8 @@ void CScript::ReadSettings() {
             return;
         }
         stored[i].directory = value.toString().toStdString();
-        if (ReadSetting(settings, Latin(kNameSetting).arg(index), QString(), &value, &failure) == SettingRead::kFailed) {
+        if (ReadSetting(settings, Latin(kNameSetting).arg(index), QString(), &value, &failure) ==
+            SettingRead::kFailed) {
             ShowError(failure);
             return;
         }
@@ -173,7 +187,8 @@ void CScript::ReadSettings() {
     bool number = false;
     const long long count = value.toLongLong(&number);
     m_recentFiles.Load(stored, number ? count : 0);
-    if (ReadSetting(settings, Latin(kWorkingFolderSetting), QString(), &value, &failure) == SettingRead::kFailed) {
+    if (ReadSetting(settings, Latin(kWorkingFolderSetting), QString(), &value, &failure) ==
+        SettingRead::kFailed) {
         ShowError(failure);
         return;
     }
@@ -185,7 +200,8 @@ void CScript::WriteRecentFiles() {
     for (std::size_t i = 0; i < RecentScriptFiles::kMaxFiles; ++i) {
         const QString index = QString::number(i);
         settings.setValue(Key(Latin(kNameSetting).arg(index)), FromText(m_recentFiles.AllSlots()[i].name));
-        settings.setValue(Key(Latin(kFolderSetting).arg(index)), FromText(m_recentFiles.AllSlots()[i].directory));
+        settings.setValue(Key(Latin(kFolderSetting).arg(index)),
+                          FromText(m_recentFiles.AllSlots()[i].directory));
     }
     settings.setValue(Key(Latin(kCountSetting)), static_cast<int>(m_recentFiles.Count()));
     settings.sync();
@@ -291,21 +307,58 @@ void CScript::OnTrace() {
     dialog.exec();
 }
 
-// ---- The session's view ----
+// ---- The results list ----
 
-void CScript::ResultsCleared() { m_results->clear(); }
+void ScriptResultsModel::Refresh() {
+    beginResetModel();
+    endResetModel();
+}
 
-void CScript::FirstResultRemoved() { delete m_results->takeItem(0); }
+int ScriptResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_results.Lines().size());
+}
 
-void CScript::LastResultReplaced(const std::string& text, bool) {
-    if (QListWidgetItem* last = m_results->item(m_results->count() - 1); last != nullptr) {
-        last->setText(FromText(text));
+QVariant ScriptResultsModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    return FromText(m_results.Lines()[static_cast<std::size_t>(index.row())]);
+}
+
+void CScript::ShowResults() {
+    m_refresh.stop();
+    m_model->Refresh();
+    const int rows = m_model->rowCount();
+    if (rows > 0) {
+        m_results->setCurrentIndex(m_model->index(rows - 1));
+        m_results->scrollToBottom();
     }
 }
 
-void CScript::ResultAppended(const std::string& text, bool) {
-    m_results->addItem(FromText(text));
-    m_results->setCurrentRow(m_results->count() - 1);
+void CScript::ResultsChanged() {
+    if (!m_session->IsRunning()) {
+        ShowResults();
+    } else if (!m_refresh.isActive()) {
+        m_refresh.start();
+    }
+}
+
+// ---- The session's view ----
+
+void CScript::ResultsCleared() {
+    ResultsChanged();
+}
+
+void CScript::FirstResultRemoved() {
+    ResultsChanged();
+}
+
+void CScript::LastResultReplaced(const std::string&, bool) {
+    ResultsChanged();
+}
+
+void CScript::ResultAppended(const std::string&, bool) {
+    ResultsChanged();
 }
 
 void CScript::ControlsChanged(const ScriptControls& controls) {
@@ -330,14 +383,18 @@ void CScript::ControlsChanged(const ScriptControls& controls) {
 
 void CScript::SetSheetLocked(bool locked) {
     m_sheet.SetScriptRunActive(locked);
-    if (!locked && m_results->count() > 0) {
-        m_results->setCurrentRow(m_results->count() - 1);
+    if (!locked) {
+        ShowResults();
     }
 }
 
-void CScript::ShowError(const std::string& text) { m_sheet.Ui().ShowError(this, FromText(text)); }
+void CScript::ShowError(const std::string& text) {
+    m_sheet.Ui().ShowError(this, FromText(text));
+}
 
-void CScript::CommunicationFailure() { kit::ReportCommunicationFailure(m_sheet.Ui()); }
+void CScript::CommunicationFailure() {
+    kit::ReportCommunicationFailure(m_sheet.Ui());
+}
 
 bool CScript::ScriptMessageBox(const std::string& prompt) {
     return m_sheet.Ui().Message(this, Latin(kPausedCaption), FromText(prompt), link::MessageIcon::Information,
@@ -375,7 +432,8 @@ void CScript::Pause(int milliseconds) {
 }
 
 void CScript::Post(const ScriptMessage& message) {
-    QMetaObject::invokeMethod(this, [this, message] { m_session->Handle(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, message] { m_session->Handle(message); }, Qt::QueuedConnection);
 }
 
 }  // namespace ts8840::script

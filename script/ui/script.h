@@ -1,10 +1,12 @@
 // CScript: the "Script Handler" page: picks a script (with its recent-files list), compiles, downloads and
-// runs it on the kit, lists its output, answers its dialogs, aborts it, saves the results and opens the trace.
-// What it does lives in the script session; the page shows it and turns the runner's messages into calls
-// on its own thread.
+// runs it on the kit, lists its output, answers its dialogs, aborts it, saves the results and opens the
+// trace. What it does lives in the script session; the page shows it and turns the runner's messages into
+// calls on its own thread.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -14,7 +16,7 @@
 #include "script/script_session.h"
 
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPushButton;
 
@@ -23,6 +25,21 @@ class ISheetServices;
 }
 
 namespace ts8840::script {
+
+// The results list as the list box shows it: the session's lines, read when a row is drawn.
+class ScriptResultsModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit ScriptResultsModel(const ScriptResults& results, QObject* parent = nullptr)
+        : QAbstractListModel(parent), m_results(results) {}
+    // The lines changed: the view reads them again.
+    void Refresh();
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    const ScriptResults& m_results;
+};
 
 class CScript : public QWidget, private IScriptSessionView, private IScriptRunnerEvents {
     Q_OBJECT
@@ -38,7 +55,7 @@ public:
     QPushButton* ClearButton() const { return m_clear; }
     QPushButton* SaveButton() const { return m_save; }
     QPushButton* TraceButton() const { return m_trace; }
-    QListWidget* ResultsList() const { return m_results; }
+    QListView* ResultsList() const { return m_results; }
     // The pop-up menu ">" opened last (null before).
     QMenu* RecentMenu() const { return m_menu; }
 
@@ -60,6 +77,11 @@ private:
     void OnSave();
     void OnTrace();
     void Choose(const QString& folder, const QString& name, bool fromDialog);
+    // The list shows the results now, the last line selected.
+    void ShowResults();
+    // While a script runs, the list follows the results a few times a second rather than at every line, so
+    // that a fast script keeps the page responsive.
+    void ResultsChanged();
 
     // IScriptSessionView.
     void ResultsCleared() override;
@@ -89,8 +111,10 @@ private:
     QPushButton* m_clear = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_trace = nullptr;
-    QListWidget* m_results = nullptr;
+    QListView* m_results = nullptr;
     QMenu* m_menu = nullptr;
+    ScriptResultsModel* m_model = nullptr;
+    QTimer m_refresh;
 
     // Last: it goes first, stopping a running script while the widgets still exist.
     std::unique_ptr<ScriptSession> m_session;

@@ -17,7 +17,9 @@ constexpr const char* kOkText = "OK";
 constexpr const char* kAbortText = "Abort";
 constexpr int kMinimumWidth = 320;
 
-QString Latin(const char* text) { return QString::fromLatin1(text); }
+QString Latin(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 QLabel* PromptLabel(const QString& prompt) {
     auto* label = new QLabel(prompt);
@@ -57,9 +59,12 @@ void CScriptYesNoDlg::Finish(Answer answer) {
     }
 }
 
-void CScriptYesNoDlg::reject() { Finish(kAbort); }
+void CScriptYesNoDlg::reject() {
+    Finish(kAbort);
+}
 
-CScriptEntryDlg::CScriptEntryDlg(const QString& prompt, const QString& text, QWidget* parent) : QDialog(parent) {
+CScriptEntryDlg::CScriptEntryDlg(const QString& prompt, const QString& text, QWidget* parent)
+    : QDialog(parent) {
     setWindowTitle(Latin(kCaption));
     setMinimumWidth(kMinimumWidth);
     m_prompt = PromptLabel(prompt);
@@ -80,6 +85,8 @@ CScriptEntryDlg::CScriptEntryDlg(const QString& prompt, const QString& text, QWi
     connect(m_abort, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString CScriptEntryDlg::Text() const { return m_field->text(); }
+QString CScriptEntryDlg::Text() const {
+    return m_field->text();
+}
 
 }  // namespace ts8840::script

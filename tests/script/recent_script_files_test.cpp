@@ -32,8 +32,8 @@ TEST(RecentScriptFiles, TheSeventhPushesTheFirstOut) {
     for (char c = 'a'; c <= 'g'; ++c) {
         EXPECT_TRUE(files.Add(std::string(1, c) + ".ksc", "/s/"));
     }
-    EXPECT_EQ(Names(files), (std::vector<std::string>{"/s/b.ksc", "/s/c.ksc", "/s/d.ksc", "/s/e.ksc", "/s/f.ksc",
-                                                      "/s/g.ksc"}));
+    EXPECT_EQ(Names(files), (std::vector<std::string>{"/s/b.ksc", "/s/c.ksc", "/s/d.ksc", "/s/e.ksc",
+                                                      "/s/f.ksc", "/s/g.ksc"}));
 }
 
 TEST(RecentScriptFiles, AClearedListKeepsItsSlotsAndStartsAgainAtTheFirst) {

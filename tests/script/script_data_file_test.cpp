@@ -39,8 +39,8 @@ std::string Le16(std::uint16_t value) {
 // A "fmt " chunk of 16 bytes: tag, channels, rate, bytes per second, block align, bits.
 std::string Fmt(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t align,
                 std::uint16_t bits, std::uint32_t declared = 16) {
-    return "fmt " + Le32(declared) + Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * align) + Le16(align) +
-           Le16(bits);
+    return "fmt " + Le32(declared) + Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * align) +
+           Le16(align) + Le16(bits);
 }
 
 std::string Riff(const std::string& chunks) {
@@ -70,7 +70,8 @@ TEST_P(DataFileKindTest, FollowsTheName) {
 INSTANTIATE_TEST_SUITE_P(Names, DataFileKindTest,
                          ::testing::Values(KindCase{"Wave", "ramp.wav", DataFileKind::kWave},
                                            KindCase{"WaveInTheMiddle", "a.wav.txt", DataFileKind::kWave},
-                                           KindCase{"WaveAtTheFirstCharacterIsNot", ".wav", DataFileKind::kText},
+                                           KindCase{"WaveAtTheFirstCharacterIsNot", ".wav",
+                                                    DataFileKind::kText},
                                            KindCase{"WaveIsCaseSensitive", "RAMP.WAV", DataFileKind::kText},
                                            KindCase{"Binary", "data.bin", DataFileKind::kBinary},
                                            KindCase{"BinaryAtTheStart", ".bin", DataFileKind::kBinary},
@@ -105,22 +106,24 @@ TEST_P(ScanTest, ConvertsOneValue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scans, ScanTest,
-    ::testing::Values(ScanCase{"Decimal", "%d", "12", 12}, ScanCase{"DecimalWithBlanks", "%d", "   42", 42},
-                      ScanCase{"DecimalStopsAtALetter", "%d", "12abc", 12},
-                      ScanCase{"NegativeDecimalIsTwosComplement", "%d", "-5", 0xFFFB},
-                      ScanCase{"UnsignedTakesASignToo", "%u", "-1", 0xFFFF},
-                      ScanCase{"DecimalKeepsTheLow16Bits", "%u", "65537", 1},
-                      ScanCase{"DecimalRefusesHexDigits", "%d", "A5", -1},
-                      ScanCase{"Hexadecimal", "%x", "1f4", 0x1F4}, ScanCase{"HexadecimalUpper", "%X", "BEEF", 0xBEEF},
-                      ScanCase{"HexadecimalPrefix", "%x", "0x0100", 0x100},
-                      ScanCase{"PrefixWithoutDigitIsZero", "%x", "0xg", 0},
-                      ScanCase{"WidthLimitsTheDigits", "%2x", "1234", 0x12},
-                      ScanCase{"WidthCountsTheSign", "%2d", "-45", 0xFFFC},
-                      ScanCase{"LengthLetterIsAccepted", "%hx", "7E", 0x7E},
-                      ScanCase{"SurroundingBlanksInTheFormat", " %d ", "9", 9},
-                      ScanCase{"NoDigit", "%d", "-", -1}, ScanCase{"Empty", "%d", "", -1}));
+INSTANTIATE_TEST_SUITE_P(Scans, ScanTest,
+                         ::testing::Values(ScanCase{"Decimal", "%d", "12", 12},
+                                           ScanCase{"DecimalWithBlanks", "%d", "   42", 42},
+                                           ScanCase{"DecimalStopsAtALetter", "%d", "12abc", 12},
+                                           ScanCase{"NegativeDecimalIsTwosComplement", "%d", "-5", 0xFFFB},
+                                           ScanCase{"UnsignedTakesASignToo", "%u", "-1", 0xFFFF},
+                                           ScanCase{"DecimalKeepsTheLow16Bits", "%u", "65537", 1},
+                                           ScanCase{"DecimalRefusesHexDigits", "%d", "A5", -1},
+                                           ScanCase{"Hexadecimal", "%x", "1f4", 0x1F4},
+                                           ScanCase{"HexadecimalUpper", "%X", "BEEF", 0xBEEF},
+                                           ScanCase{"HexadecimalPrefix", "%x", "0x0100", 0x100},
+                                           ScanCase{"PrefixWithoutDigitIsZero", "%x", "0xg", 0},
+                                           ScanCase{"WidthLimitsTheDigits", "%2x", "1234", 0x12},
+                                           ScanCase{"WidthCountsTheSign", "%2d", "-45", 0xFFFC},
+                                           ScanCase{"LengthLetterIsAccepted", "%hx", "7E", 0x7E},
+                                           ScanCase{"SurroundingBlanksInTheFormat", " %d ", "9", 9},
+                                           ScanCase{"NoDigit", "%d", "-", -1},
+                                           ScanCase{"Empty", "%d", "", -1}));
 
 class RefusedScanFormatTest : public ::testing::TestWithParam<const char*> {};
 
@@ -129,8 +132,9 @@ TEST_P(RefusedScanFormatTest, IsNotASingleIntegerConversion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RefusedScanFormatTest,
-                         ::testing::Values("", "d", "%", "%s", "%c", "%f", "%n", "%p", "%i", "%d%d", "%d %x", "x=%d",
-                                           "%d;", "%*d", "%0d", "%1000d", "%ld%n", "%%", "%-d", "%5s"));
+                         ::testing::Values("", "d", "%", "%s", "%c", "%f", "%n", "%p", "%i", "%d%d", "%d %x",
+                                           "x=%d", "%d;", "%*d", "%0d", "%1000d", "%ld%n", "%%", "%-d",
+                                           "%5s"));
 
 TEST(DataLine, IsCutAtTheCommentAndTrimmed) {
     EXPECT_EQ(DataLineContent("  12 ; comment\r"), "12");
@@ -154,8 +158,8 @@ TEST(TextDataFile, CountsOneItemPerLineHoldingAValue) {
 TEST(TextDataFile, TheExampleFileHoldsFourGains) {
     DataFileReader reader;
     std::uint32_t items = 0;
-    ASSERT_TRUE(reader.OpenText(std::filesystem::path(TS8840_EXAMPLES_FOLDER) / "gains.txt", *ParseScanFormat("%x"),
-                                &items));
+    ASSERT_TRUE(reader.OpenText(std::filesystem::path(TS8840_EXAMPLES_FOLDER) / "gains.txt",
+                                *ParseScanFormat("%x"), &items));
     EXPECT_EQ(items, 4U);
     EXPECT_EQ(ReadAll(reader), (std::vector<std::uint16_t>{0x10, 0x20, 0x1F4, 0x100}));
 }
@@ -247,13 +251,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenWaveCase{"NotWave", "RIFF" + Le32(4) + "AVI "},
         BrokenWaveCase{"MissingFmt", Riff("data" + Le32(8) + kFourSamples)},
         BrokenWaveCase{"MissingData", Riff(Fmt(1, 1, 8000, 2, 16))},
-        BrokenWaveCase{"DataSizeBeyondTheFile", Riff(Fmt(1, 1, 8000, 2, 16) + "data" + Le32(800) + kFourSamples)},
+        BrokenWaveCase{"DataSizeBeyondTheFile",
+                       Riff(Fmt(1, 1, 8000, 2, 16) + "data" + Le32(800) + kFourSamples)},
         BrokenWaveCase{"HugeDeclaredDataSize",
                        Riff(Fmt(1, 1, 8000, 2, 16) + "data" + Le32(0xFFFFFFF0) + kFourSamples)},
-        BrokenWaveCase{"LyingChunkSizeBeforeData",
-                       Riff("LIST" + Le32(0x7FFFFFFF) + Fmt(1, 1, 8000, 2, 16) + "data" + Le32(8) + kFourSamples)},
+        BrokenWaveCase{"LyingChunkSizeBeforeData", Riff("LIST" + Le32(0x7FFFFFFF) + Fmt(1, 1, 8000, 2, 16) +
+                                                        "data" + Le32(8) + kFourSamples)},
         BrokenWaveCase{"FmtLongerThanTheFile", Riff(Fmt(1, 1, 8000, 2, 16, 0x1000))},
-        BrokenWaveCase{"FmtTooShort", Riff("fmt " + Le32(8) + std::string(8, '\0') + "data" + Le32(8) + kFourSamples)},
+        BrokenWaveCase{"FmtTooShort",
+                       Riff("fmt " + Le32(8) + std::string(8, '\0') + "data" + Le32(8) + kFourSamples)},
         BrokenWaveCase{"EightBitSamples", Riff(Fmt(1, 1, 8000, 1, 8) + "data" + Le32(8) + kFourSamples)},
         BrokenWaveCase{"ThreeChannels", Riff(Fmt(1, 3, 8000, 6, 16) + "data" + Le32(8) + kFourSamples)},
         BrokenWaveCase{"NotPcm", Riff(Fmt(3, 1, 8000, 2, 16) + "data" + Le32(8) + kFourSamples)},
@@ -350,7 +356,8 @@ TEST(DataFileWriter, AFolderThatIsNotThereFailsToOpen) {
 TEST(DataFileReader, StreamsThatAreNotFilesWorkToo) {
     DataFileReader reader;
     std::uint32_t items = 0;
-    ASSERT_TRUE(reader.OpenText(std::make_unique<std::istringstream>("1\n2\n"), *ParseScanFormat("%d"), &items));
+    ASSERT_TRUE(
+        reader.OpenText(std::make_unique<std::istringstream>("1\n2\n"), *ParseScanFormat("%d"), &items));
     EXPECT_EQ(items, 2U);
     EXPECT_EQ(ReadAll(reader), (std::vector<std::uint16_t>{1, 2}));
 }

@@ -34,7 +34,8 @@ std::vector<Parsed> Feed(ScriptRequestParser& parser, const Bytes& bytes, int* o
                 break;
             case ParseResult::kFrame: {
                 const ScriptFrame& frame = parser.Frame();
-                frames.push_back({frame.opcode, Bytes(frame.payload.begin(), frame.payload.begin() + frame.length)});
+                frames.push_back(
+                    {frame.opcode, Bytes(frame.payload.begin(), frame.payload.begin() + frame.length)});
                 break;
             }
             case ParseResult::kOversized:
@@ -86,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"PayloadBytesEqualToTheFrameStartAreData",
                     {0x7E, 8, 0x7E, 0x7E, 0x7E, 0x7E, 7},
                     {{8, {0x7E, 0x7E, 0x7E}}, {7, {}}}},
-        RequestCase{"DoubledFrameStartStillWaitsForTheOpcode", {0x7E, 0x7E, 0x7E, 8, 1, 0, 2}, {{8, {1, 0, 2}}}},
+        RequestCase{
+            "DoubledFrameStartStillWaitsForTheOpcode", {0x7E, 0x7E, 0x7E, 8, 1, 0, 2}, {{8, {1, 0, 2}}}},
         RequestCase{"UnknownOpcodeReturnsToWaiting", {0x7E, 0x30, 8, 1, 0, 2, 0x7E, 7}, {{7, {}}}},
         RequestCase{"UnknownOpcodeDoesNotSwallowTheNextFrame", {0x7E, 14, 0x7E, 7}, {{7, {}}}},
         RequestCase{"BytesBeforeAFrameAreDropped", {1, 2, 3, 8, 0x7E, 7}, {{7, {}}}},

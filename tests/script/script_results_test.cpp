@@ -18,7 +18,7 @@ Lines Of(const ScriptResults& results) {
 
 // Keeps a copy of the list the way a list box on screen would, from the observer's calls alone.
 class MirrorList : public IScriptResultsObserver {
-  public:
+public:
     void ResultsCleared() override { lines.clear(); }
     void FirstResultRemoved() override { lines.erase(lines.begin()); }
     void LastResultReplaced(const std::string& text, bool) override { lines.back() = text; }

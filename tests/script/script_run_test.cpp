@@ -1,7 +1,8 @@
-// Whole runs on the emulated kit through the real binding, in the console's form (results lines printed, dialogs
-// answered by input lines): what each command of the kit's script machine does, its run-time errors, the
-// dialogs and the value entry, data files, and what the Script Handler lists for compile errors, a script too
-// large, a file that cannot be opened. The kit's own frames (download, start, stop) are checked at the end.
+// Whole runs on the emulated kit through the real binding, in the console's form (results lines printed,
+// dialogs answered by input lines): what each command of the kit's script machine does, its run-time errors,
+// the dialogs and the value entry, data files, and what the Script Handler lists for compile errors, a script
+// too large, a file that cannot be opened. The kit's own frames (download, start, stop) are checked at the
+// end.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,7 +33,8 @@ std::string RunFile(const std::filesystem::path& path, const std::string& input,
     EXPECT_TRUE(EmulatedKitSession::OpenRunning(kit));
     std::istringstream in(input);
     std::ostringstream out;
-    const ConsoleRunResult result = RunScriptCommand(kit, path.string(), in, out);
+    ScriptConsole console(kit);
+    const ConsoleRunResult result = console.Run(path.string(), in, out);
     if (kitFailed != nullptr) {
         *kitFailed = result == ConsoleRunResult::kKitFailed;
     }
@@ -40,7 +42,7 @@ std::string RunFile(const std::filesystem::path& path, const std::string& input,
 }
 
 class ScriptRunFixture {
-  protected:
+protected:
     std::string RunScript(const std::string& source, const std::string& input = {}) {
         return RunFile(m_folder.Write("test.ksc", source), input);
     }
@@ -75,8 +77,8 @@ std::string ConditionScript(const char* a, const char* b, bool calls) {
         if (calls) {
             source += std::string(" jsrc a ") + condition + " b mark\n disp \".\\c\"\n";
         } else {
-            source += std::string(" jmpc a ") + condition + " b t" + index + "\n disp \"F\\c\"\n jmp n" + index +
-                      "\nt" + index + " disp \"T\\c\"\nn" + index + " copy 0 z\n";
+            source += std::string(" jmpc a ") + condition + " b t" + index + "\n disp \"F\\c\"\n jmp n" +
+                      index + "\nt" + index + " disp \"T\\c\"\nn" + index + " copy 0 z\n";
         }
     }
     source += " disp \"\"\n stop\nmark disp \"T\\c\"\n return\n";
@@ -93,25 +95,29 @@ INSTANTIATE_TEST_SUITE_P(
                 " disp \"$%04X\" x\n or $000F x\n xor $FFFF x\n disp \"$%04X\" x\n copy $FFFF x\n add 2 x\n"
                 " disp \"%u\" x\n ones $00FF x\n disp \"%u\" x\n stop\n",
                 "", "8\n65534\n$F0F0\n$0F00\n1\n8\n"},
-        RunCase{"Shifts",
-                "x word $8001\n lsr 1 x\n disp \"$%04X\" x\n lsl 4 x\n disp \"$%04X\" x\n copy $8000 x\n"
-                " asr 3 x\n disp \"$%04X\" x\n asl 1 x\n disp \"$%04X\" x\n lsr 16 x\n disp \"%u\" x\n stop\n",
-                "", "$4000\n$0000\n$F000\n$E000\n0\n"},
+        RunCase{
+            "Shifts",
+            "x word $8001\n lsr 1 x\n disp \"$%04X\" x\n lsl 4 x\n disp \"$%04X\" x\n copy $8000 x\n"
+            " asr 3 x\n disp \"$%04X\" x\n asl 1 x\n disp \"$%04X\" x\n lsr 16 x\n disp \"%u\" x\n stop\n",
+            "", "$4000\n$0000\n$F000\n$E000\n0\n"},
         RunCase{"ConditionalJumps", ConditionScript("5", "3", false), "", "FTTFTFTTTFFF\n"},
         RunCase{"ConditionalJumpsOfEqualValues", ConditionScript("6", "6", false), "", "TFFFTTTTFFFT\n"},
         RunCase{"ComparisonsAreUnsigned", ConditionScript("$FFFF", "1", false), "", "FTTFTFTTTFFF\n"},
         RunCase{"ConditionalCalls", ConditionScript("5", "3", true), "", ".T.T..T..T.T.T....\n"},
         RunCase{"JmpcWithoutAComparisonAlwaysJumps",
-                "x word 0\n jmpc x 1 there\n disp \"not here\"\nthere disp \"there\"\n stop\n", "", "there\n"},
-        RunCase{"IfElseifElseAndWhile",
-                "n word 10\nsum word 0\n while n > 0\n add n sum\n sub 1 n\n endwhile\n if sum = 55\n"
-                " disp \"sum %u\" sum\n elseif sum = 0\n disp \"zero\"\n else\n disp \"other\"\n endif\n stop\n",
-                "", "sum 55\n"},
-        RunCase{"IndexedData",
-                "i word 0\nx word 0\narr word 10 20 30\n copy arr[i++] x\n add arr[i++] x\n add arr[i++] x\n"
-                " disp \"%u\" x\n disp \"i=%u\" i\n sub 1 i\n copy 7 arr[i--]\n copy arr[2] x\n disp \"%u\" x\n"
-                " disp \"i=%u\" i\n stop\n",
-                "", "60\ni=3\n7\ni=1\n"},
+                "x word 0\n jmpc x 1 there\n disp \"not here\"\nthere disp \"there\"\n stop\n", "",
+                "there\n"},
+        RunCase{
+            "IfElseifElseAndWhile",
+            "n word 10\nsum word 0\n while n > 0\n add n sum\n sub 1 n\n endwhile\n if sum = 55\n"
+            " disp \"sum %u\" sum\n elseif sum = 0\n disp \"zero\"\n else\n disp \"other\"\n endif\n stop\n",
+            "", "sum 55\n"},
+        RunCase{
+            "IndexedData",
+            "i word 0\nx word 0\narr word 10 20 30\n copy arr[i++] x\n add arr[i++] x\n add arr[i++] x\n"
+            " disp \"%u\" x\n disp \"i=%u\" i\n sub 1 i\n copy 7 arr[i--]\n copy arr[2] x\n disp \"%u\" x\n"
+            " disp \"i=%u\" i\n stop\n",
+            "", "60\ni=3\n7\ni=1\n"},
         RunCase{"CallsAndReturns",
                 " jsr outer\n disp \"back at the top\"\n stop\nouter disp \"in outer\"\n jsr inner\n"
                 " disp \"outer again\"\n return\ninner disp \"in inner\"\n return\n",
@@ -120,10 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "DBG - 0 = 5\n"},
         RunCase{"ClearLeavesTheConsoleAsItIs", " disp \"a\"\n cls\n disp \"b\"\n stop\n", "", "a\nb\n"},
         RunCase{"DelaysPass", " delay 30\n microdelay 200\n disp \"after\"\n stop\n", "", "after\n"},
-        RunCase{"KitTime", "t word 0\n settime 1000\n gettime t\n if t >= 1000\n disp \"ok\"\n endif\n stop\n", "",
+        RunCase{"KitTime",
+                "t word 0\n settime 1000\n gettime t\n if t >= 1000\n disp \"ok\"\n endif\n stop\n", "",
                 "ok\n"},
         RunCase{"PortsAndDevice",
-                "x word 0\n port 2\n portc $FFFE\n portw 1\n portr $00F1\n getport x\n disp \"$%04X\" x\n device 2\n"
+                "x word 0\n port 2\n portc $FFFE\n portw 1\n portr $00F1\n getport x\n disp \"$%04X\" x\n "
+                "device 2\n"
                 " getdevice x\n disp \"device %u\" x\n stop\n",
                 "", "$00F1\ndevice 2\n"},
         RunCase{"TimerInterrupt",
@@ -172,18 +180,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"StackUnderflow", " disp \"x\"\n return\n", "x\nError Stack underflow at line 2\n"},
         ErrorCase{"InvalidJumpDestination", "x word 0\n jmpc x = 0 nowhere\n stop\n",
                   "Error Invalid jump destination at line 2\n"},
-        ErrorCase{"ReadPastEndOfFile", "n word 0\nx word 0\n fopenr \"one.txt\" \"%d\" n\n filer x\n filer x\n stop\n",
+        ErrorCase{"ReadPastEndOfFile",
+                  "n word 0\nx word 0\n fopenr \"one.txt\" \"%d\" n\n filer x\n filer x\n stop\n",
                   "Opened text file, 1 data\nError Attempt to read past end of file at line 5\n"},
-        ErrorCase{"ReadWithoutAFile", "x word 0\n filer x\n stop\n", "Error Attempt to read past end of file at line 2\n"},
+        ErrorCase{"ReadWithoutAFile", "x word 0\n filer x\n stop\n",
+                  "Error Attempt to read past end of file at line 2\n"},
         ErrorCase{"StaticBuffersTooLarge", " bufcfg 5000\n stop\n",
                   "Error Static buffers allocation exceeds allowed size at line 1\n"},
         ErrorCase{"StaticBufferNotConfigured", " bufopenr 1\n stop\n",
                   "Error Invalid static buffer specification at line 1\n"},
-        ErrorCase{"StaticBufferWrittenPastItsEnd", "v word 1\n bufcfg 2\n bufopenw 0\n bufwrite 0 v 3\n stop\n",
+        ErrorCase{"StaticBufferWrittenPastItsEnd",
+                  "v word 1\n bufcfg 2\n bufopenw 0\n bufwrite 0 v 3\n stop\n",
                   "Error Attempt to write past end of static buffer at line 4\n"},
-        ErrorCase{"StaticBufferReadPastItsEnd",
-                  "x word 0\nv word 5\n bufcfg 2\n bufopenw 0\n bufwrite 0 v\n bufopenr 0\n bufread 0 x 2\n stop\n",
-                  "Error Attempt to read past end of static buffer at line 7\n"},
+        ErrorCase{
+            "StaticBufferReadPastItsEnd",
+            "x word 0\nv word 5\n bufcfg 2\n bufopenw 0\n bufwrite 0 v\n bufopenr 0\n bufread 0 x 2\n stop\n",
+            "Error Attempt to read past end of static buffer at line 7\n"},
         ErrorCase{"StaticBufferNotOpenForReading", "x word 0\n bufcfg 2\n bufread 0 x\n stop\n",
                   "Error Static buffer not open for reading at line 3\n"},
         ErrorCase{"StaticBufferNotOpenForWriting", "v word 5\n bufcfg 2\n bufwrite 0 v\n stop\n",
@@ -229,8 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"NegativeIsSentAsTwosComplement", "-5\n", Prompt("0") + "got 65531\n" + kFinished},
         EntryCase{"OutOfRangeAsksAgain", "70000\n5\n",
                   Prompt("0") + "Error - Value out of range.\n" + Prompt("70000") + "got 5\n" + kFinished},
-        EntryCase{"BelowTheLowestAsksAgain", "-32678\n-32677\n",
-                  Prompt("0") + "Error - Value out of range.\n" + Prompt("-32678") + "got 32859\n" + kFinished},
+        EntryCase{
+            "BelowTheLowestAsksAgain", "-32678\n-32677\n",
+            Prompt("0") + "Error - Value out of range.\n" + Prompt("-32678") + "got 32859\n" + kFinished},
         EntryCase{"NotAnIntegerAsksAgain", "12a\n7\n",
                   Prompt("0") + "Error - Value must be hexadecimal or integer\n" + Prompt("12a") + "got 7\n" +
                       kFinished},
@@ -243,8 +256,8 @@ class ScriptRunTest : public ScriptRunFixture, public ::testing::Test {};
 
 TEST_F(ScriptRunTest, TheEntryStartsInTheStringsNotation) {
     EXPECT_EQ(RunScript("v word $1F\n dialogentry \"Hex %x\" v\n disp \"got %u\" v\n stop\n", "\n"),
-              std::string(kRunning) + "Script Message-Script Paused: Hex 1f [Enter: $1f, a: Abort]\ngot 31\n" +
-                  kFinished);
+              std::string(kRunning) +
+                  "Script Message-Script Paused: Hex 1f [Enter: $1f, a: Abort]\ngot 31\n" + kFinished);
     // A binary default is refused as it stands; the user types a value.
     EXPECT_EQ(RunScript("v word 5\n dialogentry \"Bits %4b\" v\n disp \"got %u\" v\n stop\n", "\n9\n"),
               std::string(kRunning) + "Script Message-Script Paused: Bits 0101 [Enter: 0b0101, a: Abort]\n" +
@@ -253,8 +266,9 @@ TEST_F(ScriptRunTest, TheEntryStartsInTheStringsNotation) {
 }
 
 TEST_F(ScriptRunTest, AStringThatCannotShowAValueIsListedAndTheScriptGoesOn) {
-    EXPECT_EQ(RunScript("v word 4\n dialogentry \"Bad %d\" v\n disp \"got %u\" v\n stop\n"),
-              std::string(kRunning) + "Error: Invalid type specifier in string 'Bad %d'\ngot 0\n" + kFinished);
+    EXPECT_EQ(
+        RunScript("v word 4\n dialogentry \"Bad %d\" v\n disp \"got %u\" v\n stop\n"),
+        std::string(kRunning) + "Error: Invalid type specifier in string 'Bad %d'\ngot 0\n" + kFinished);
 }
 
 TEST_F(ScriptRunTest, CancelInTheMessageBoxAbortsTheScript) {
@@ -302,28 +316,30 @@ TEST_F(ScriptRunTest, AnEmptyScriptFinishes) {
 
 TEST_F(ScriptRunTest, FileReadsByCountAndIntoBuffers) {
     m_folder.Write("five.txt", "1\n2\n3\n4\n5\n");
-    const std::string output =
-        RunScript("n word 0\nleft word 0\nx word 0\ndest buffer 4\n fopenr \"five.txt\" \"%d\" n\n waitfile 5\n"
-            " filerc left\n disp \"left %u\" left\n filercs *dest 3\n copy dest[2] x\n disp \"third %u\" x\n"
-            " bufcfg 4\n filetobuf 0\n bufopenr 0 n\n disp \"fill %u\" n\n bufread 0 x\n disp \"fourth %u\" x\n"
-            " filerc left\n disp \"left %u\" left\n stop\n");
+    const std::string output = RunScript(
+        "n word 0\nleft word 0\nx word 0\ndest buffer 4\n fopenr \"five.txt\" \"%d\" n\n waitfile 5\n"
+        " filerc left\n disp \"left %u\" left\n filercs *dest 3\n copy dest[2] x\n disp \"third %u\" x\n"
+        " bufcfg 4\n filetobuf 0\n bufopenr 0 n\n disp \"fill %u\" n\n bufread 0 x\n disp \"fourth %u\" x\n"
+        " filerc left\n disp \"left %u\" left\n stop\n");
     EXPECT_EQ(output, std::string(kRunning) +
-                          "Opened text file, 5 data\nleft 5\nthird 3\nfill 2\nfourth 4\nleft 0\n" + kFinished);
+                          "Opened text file, 5 data\nleft 5\nthird 3\nfill 2\nfourth 4\nleft 0\n" +
+                          kFinished);
 }
 
 TEST_F(ScriptRunTest, BufferToFileWritesTheBufferedWords) {
-    const std::string output =
-        RunScript("n word 0\nv word $1234\npair word $00FF $00FF\n bufcfg 4 2\n bufopenw 0\n bufwrite 0 v\n"
-                  " bufwrite 0 pair 2\n fopenw \"buf.bin\"\n buftofile 0 \"%u\"\n fopenr \"buf.bin\" \"\" n\n filetobuf 1\n"
-                  " bufopenr 1 n\n disp \"fill %u\" n\n stop\n");
+    const std::string output = RunScript(
+        "n word 0\nv word $1234\npair word $00FF $00FF\n bufcfg 4 2\n bufopenw 0\n bufwrite 0 v\n"
+        " bufwrite 0 pair 2\n fopenw \"buf.bin\"\n buftofile 0 \"%u\"\n fopenr \"buf.bin\" \"\" n\n "
+        "filetobuf 1\n"
+        " bufopenr 1 n\n disp \"fill %u\" n\n stop\n");
     EXPECT_EQ(output, std::string(kRunning) + "Opened binary file, 3 words\nfill 2\n" + kFinished);
     EXPECT_EQ(m_folder.Read("buf.bin"), std::string("\x12\x34\x00\xFF\x00\xFF", 6));
 }
 
 TEST_F(ScriptRunTest, ALongBufferGoesToTheFileInSeveralRequests) {
-    const std::string output =
-        RunScript("v word $0102\nn word 0\n bufcfg 300\n bufopenw 0\n while n < 300\n bufwrite 0 v\n add 1 n\n"
-                  " endwhile\n fopenw \"big.bin\"\n buftofile 0 \"\"\n stop\n");
+    const std::string output = RunScript(
+        "v word $0102\nn word 0\n bufcfg 300\n bufopenw 0\n while n < 300\n bufwrite 0 v\n add 1 n\n"
+        " endwhile\n fopenw \"big.bin\"\n buftofile 0 \"\"\n stop\n");
     EXPECT_EQ(output, std::string(kRunning) + kFinished);
     std::string expected;
     for (int i = 0; i < 300; ++i) {
@@ -335,7 +351,7 @@ TEST_F(ScriptRunTest, ALongBufferGoesToTheFileInSeveralRequests) {
 TEST_F(ScriptRunTest, RegisterAccessesGoToTheCurrentDeviceAndIntoTheTrace) {
     kitsim_clear_trace();
     EXPECT_EQ(RunScript("v word 0\n device 2\n register 5 0 $ABCD\n register 5 3 v\n write $1234 *$20 1\n"
-                  " read *$20 v 2\n disp \"$%04X\" v\n stop\n"),
+                        " read *$20 v 2\n disp \"$%04X\" v\n stop\n"),
               std::string(kRunning) + "$0034\n" + kFinished);
     EXPECT_EQ(kitsim_get_register(2, 5), 0xABCD);
     EXPECT_EQ(kitsim_get_register(1, 5), 0);
@@ -359,7 +375,8 @@ TEST_F(ScriptRunTest, RegisterAccessesGoToTheCurrentDeviceAndIntoTheTrace) {
 }
 
 TEST_F(ScriptRunTest, AKitThatStopsAnsweringAtTheEndIsACommunicationFailure) {
-    // The download and the start are the kit's last four commands: the trace query after the End gets nothing.
+    // The download and the start are the kit's last four commands: the trace query after the End gets
+    // nothing.
     kitsim_set_stop_after(4);
     bool kitFailed = false;
     EXPECT_EQ(RunFile(m_folder.Write("test.ksc", " disp \"x\"\n stop\n"), "", &kitFailed),
@@ -370,7 +387,7 @@ TEST_F(ScriptRunTest, AKitThatStopsAnsweringAtTheEndIsACommunicationFailure) {
 // ---- The kit's side of the frames ----
 
 class KitScriptMachineTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(EmulatedKitSession::OpenRunning(m_kit)); }
 
     bool Send(std::uint8_t opcode, const std::vector<std::uint32_t>& words) {

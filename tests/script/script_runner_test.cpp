@@ -28,21 +28,21 @@ using ts8840::testing::EmulatedKitSession;
 
 // Strings of the compiled script, by number: the file names and formats the injected requests refer to.
 constexpr const char* kStrings =
-    " disp \"values.txt\"\n"  // 0
-    " disp \"%d\"\n"          // 1
-    " disp \"words.bin\"\n"   // 2
-    " disp \"out.wav\"\n"     // 3
-    " disp \"missing.txt\"\n" // 4
-    " disp \"%s\"\n"          // 5
-    " disp \"out.txt\"\n"     // 6
-    " disp \"%u,\\c\"\n"      // 7
-    " disp \"out.bin\"\n"     // 8
-    " disp \"Level %u\"\n"    // 9
+    " disp \"values.txt\"\n"   // 0
+    " disp \"%d\"\n"           // 1
+    " disp \"words.bin\"\n"    // 2
+    " disp \"out.wav\"\n"      // 3
+    " disp \"missing.txt\"\n"  // 4
+    " disp \"%s\"\n"           // 5
+    " disp \"out.txt\"\n"      // 6
+    " disp \"%u,\\c\"\n"       // 7
+    " disp \"out.bin\"\n"      // 8
+    " disp \"Level %u\"\n"     // 9
     " stop\n";
 
 // Records the runner's messages and takes each at once, as a page handler would.
 class RecordingEvents : public IScriptRunnerEvents {
-  public:
+public:
     void Post(const ScriptMessage& message) override {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -69,7 +69,7 @@ class RecordingEvents : public IScriptRunnerEvents {
         return m_messages;
     }
 
-  private:
+private:
     std::mutex m_mutex;
     std::condition_variable m_posted;
     std::vector<ScriptMessage> m_messages;
@@ -77,7 +77,7 @@ class RecordingEvents : public IScriptRunnerEvents {
 };
 
 class ScriptRunnerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(EmulatedKitSession::OpenRunning(m_kit));
         ASSERT_TRUE(m_compiler.PrepareScriptText(kStrings));
@@ -152,14 +152,15 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 
 TEST_F(ScriptRunnerTest, TextOutputsAndDialogsArePostedWithTheirValues) {
-    Inject({0x7E, 8, 9, 0x12, 0x34, 0x7E, 10, 9, 0, 1, 0x7E, 25, 9, 0, 2, 0x7E, 26, 9, 0, 3, 0x7E, 27, 5, 0, 4,
-            0x7E, 7});
+    Inject({0x7E, 8,    9,  0x12, 0x34, 0x7E, 10,   9,  0, 1, 0x7E, 25,   9, 0,
+            2,    0x7E, 26, 9,    0,    3,    0x7E, 27, 5, 0, 4,    0x7E, 7});
     ASSERT_TRUE(m_events.WaitFor(ScriptMessageKind::kClear));
     const auto messages = m_events.Messages();
     ASSERT_EQ(messages.size(), 6U);
-    EXPECT_EQ(Kinds(), (std::vector<ScriptMessageKind>{ScriptMessageKind::kAddText, ScriptMessageKind::kMessageBox,
-                                                       ScriptMessageKind::kYesNo, ScriptMessageKind::kEntry,
-                                                       ScriptMessageKind::kDebugText, ScriptMessageKind::kClear}));
+    EXPECT_EQ(Kinds(),
+              (std::vector<ScriptMessageKind>{ScriptMessageKind::kAddText, ScriptMessageKind::kMessageBox,
+                                              ScriptMessageKind::kYesNo, ScriptMessageKind::kEntry,
+                                              ScriptMessageKind::kDebugText, ScriptMessageKind::kClear}));
     EXPECT_EQ(messages[0].first, 9U);
     EXPECT_EQ(messages[0].second, 0x1234U);
     EXPECT_EQ(messages[4].first, 5U);
@@ -202,8 +203,8 @@ TEST_F(ScriptRunnerTest, ReadsGoOutInBlocksOf1000WordsTheLastWith13WhenTheFileEn
     }
     m_folder.Write("words.bin", content);
     Inject({0x7E, 5, 2, 1, 0x7E, 11, 0, 0, 0x09, 0xC4});
-    const Bytes expected = Concat({Frame(20, {0, 2200}), Frame(12, Block(0, 1000)), Frame(12, Block(1000, 1000)),
-                                   Frame(13, Block(2000, 200))});
+    const Bytes expected = Concat({Frame(20, {0, 2200}), Frame(12, Block(0, 1000)),
+                                   Frame(12, Block(1000, 1000)), Frame(13, Block(2000, 200))});
     EXPECT_EQ(HostBytesAtLeast(expected.size()), expected);
 }
 
@@ -215,8 +216,8 @@ TEST_F(ScriptRunnerTest, AReadThatMeetsItsCountEndsWith12) {
     }
     m_folder.Write("words.bin", content);
     Inject({0x7E, 5, 2, 1, 0x7E, 11, 0, 0, 0x07, 0xD0, 0x7E, 11, 0, 0, 0, 0});
-    const Bytes expected = Concat({Frame(20, {0, 2200}), Frame(12, Block(0, 1000)), Frame(12, Block(1000, 1000)),
-                                   Frame(12, {0})});
+    const Bytes expected = Concat(
+        {Frame(20, {0, 2200}), Frame(12, Block(0, 1000)), Frame(12, Block(1000, 1000)), Frame(12, {0})});
     EXPECT_EQ(HostBytesAtLeast(expected.size()), expected);
 }
 
@@ -246,9 +247,10 @@ TEST_F(ScriptRunnerTest, AWaveFileNeverClosedByTheScriptGetsItsHeaderAtTheEnd) {
     Inject({0x7E, 6, 3, 0x00, 0x1F, 0x40, 1, 0x7E, 9, 1, 0x00, 0x01, 0x7E, 9, 1, 0x80, 0x00});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     End();
-    const std::string expected = std::string("RIFF\x2A\x00\x00\x00WAVEfmt \x12\x00\x00\x00\x01\x00\x01\x00", 24) +
-                                 std::string("\x40\x1F\x00\x00\x80\x3E\x00\x00\x02\x00\x10\x00\x00\x00", 14) +
-                                 std::string("data\x04\x00\x00\x00\x01\x00\x00\x80", 12);
+    const std::string expected =
+        std::string("RIFF\x2A\x00\x00\x00WAVEfmt \x12\x00\x00\x00\x01\x00\x01\x00", 24) +
+        std::string("\x40\x1F\x00\x00\x80\x3E\x00\x00\x02\x00\x10\x00\x00\x00", 14) +
+        std::string("data\x04\x00\x00\x00\x01\x00\x00\x80", 12);
     EXPECT_EQ(m_folder.Read("out.wav"), expected);
 }
 
@@ -259,8 +261,8 @@ TEST_F(ScriptRunnerTest, AWaveFileNeedsChannelsAndARate) {
 }
 
 TEST_F(ScriptRunnerTest, AFileBeingWrittenIsFinishedBeforeItIsReadBack) {
-    Inject({0x7E, 6, 3, 0x00, 0x1F, 0x40, 2, 0x7E, 9, 1, 0x00, 0x07, 0x7E, 9, 1, 0x00, 0x08, 0x7E, 5, 3, 1, 0x7E,
-            11, 0, 0, 0, 5});
+    Inject({0x7E, 6,    3,    0x00, 0x1F, 0x40, 2, 0x7E, 9,  1, 0x00, 0x07, 0x7E, 9,
+            1,    0x00, 0x08, 0x7E, 5,    3,    1, 0x7E, 11, 0, 0,    0,    5});
     ASSERT_TRUE(m_events.WaitFor(ScriptMessageKind::kPrint));
     EXPECT_EQ(m_events.Messages()[0].text, "Opened wav file, sample rate 8000 ,stereo,  2 samples");
     const Bytes expected = Concat({Frame(20, {0, 2}), Frame(13, {4, 7, 8})});

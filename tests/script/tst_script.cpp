@@ -3,9 +3,10 @@
 // is open), compile errors, a script too large, the results list's cap, saving the results and the trace.
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -54,9 +55,15 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] { Check(); });
         m_timer.start(5);
     }
-    void Yes() { Queue<CScriptYesNoDlg>([](CScriptYesNoDlg* d) { d->YesButton()->click(); }); }
-    void No() { Queue<CScriptYesNoDlg>([](CScriptYesNoDlg* d) { d->NoButton()->click(); }); }
-    void AbortYesNo() { Queue<CScriptYesNoDlg>([](CScriptYesNoDlg* d) { d->AbortButton()->click(); }); }
+    void Yes() {
+        Queue<CScriptYesNoDlg>([](CScriptYesNoDlg* d) { d->YesButton()->click(); });
+    }
+    void No() {
+        Queue<CScriptYesNoDlg>([](CScriptYesNoDlg* d) { d->NoButton()->click(); });
+    }
+    void AbortYesNo() {
+        Queue<CScriptYesNoDlg>([](CScriptYesNoDlg* d) { d->AbortButton()->click(); });
+    }
     void Enter(const QString& text) {
         Queue<CScriptEntryDlg>([this, text](CScriptEntryDlg* d) {
             defaults << d->Field()->text();
@@ -64,7 +71,9 @@ public:
             d->OkButton()->click();
         });
     }
-    void AbortEntry() { Queue<CScriptEntryDlg>([](CScriptEntryDlg* d) { d->AbortButton()->click(); }); }
+    void AbortEntry() {
+        Queue<CScriptEntryDlg>([](CScriptEntryDlg* d) { d->AbortButton()->click(); });
+    }
     void CloseTrace() {
         Queue<ts8840::tools::CTraceDialog>([](ts8840::tools::CTraceDialog* d) { d->OkButton()->click(); });
     }
@@ -93,12 +102,33 @@ private:
     std::deque<std::function<bool(QWidget*)>> m_actions;
 };
 
-QStringList Lines(const QListWidget* list) {
+QStringList Lines(const QListView* list) {
     QStringList lines;
-    for (int i = 0; i < list->count(); ++i) {
-        lines << list->item(i)->text();
+    const QAbstractItemModel* model = list->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        lines << model->data(model->index(i, 0)).toString();
     }
     return lines;
+}
+
+int Rows(const QListView* list) {
+    return list->model()->rowCount();
+}
+
+// Runs the event loop as the program does (QTest::qWaitFor sleeps between its rounds, which would hand the
+// page one message per round) until the condition holds; false after the time-out.
+bool RunEventLoopUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start(1);
+    loop.exec();
+    return condition();
 }
 
 }  // namespace
@@ -136,7 +166,9 @@ private slots:
 
 private:
     CScript* Page() const { return qobject_cast<CScript*>(m_harness->Sheet().Page(kScriptTab)); }
-    std::filesystem::path Example(const char* name) const { return m_folder.path().toStdString() + "/" + name; }
+    std::filesystem::path Example(const char* name) const {
+        return m_folder.path().toStdString() + "/" + name;
+    }
     std::filesystem::path WriteScript(const char* name, const std::string& source) const {
         const std::filesystem::path path = Example(name);
         std::ofstream(path, std::ios::binary) << source;
@@ -149,8 +181,9 @@ private:
     // Clicks "Run" and waits until the run is over and its last message handled.
     bool RunToEnd() {
         Page()->RunButton()->click();
-        return QTest::qWaitFor([this] { return !Page()->Session().IsRunning() && Page()->Session().RunnerFinished(); },
-                               kRunTimeoutMs);
+        return RunEventLoopUntil(
+            [this] { return !Page()->Session().IsRunning() && Page()->Session().RunnerFinished(); },
+            kRunTimeoutMs);
     }
     QStringList Results() const { return Lines(Page()->ResultsList()); }
     QStringList MessageTexts() const { return m_harness->Ui().MessageTexts(); }
@@ -166,8 +199,9 @@ void TestScript::init() {
     m_harness->Sheet().Tabs()->setCurrentIndex(kScriptTab);
     QVERIFY(Page() != nullptr);
     Page()->SetPause([](int) {});
-    std::filesystem::copy(TS8840_EXAMPLES_FOLDER, m_folder.path().toStdString(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(
+        TS8840_EXAMPLES_FOLDER, m_folder.path().toStdString(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     m_harness->Ui().Clear();
 }
 
@@ -211,7 +245,8 @@ void TestScript::selectScriptRemembersTheFolderAndTheFile() {
     QVERIFY(!page->SaveButton()->isEnabled());
     const QString folder = m_folder.path() + "/";
     QCOMPARE(m_harness->Settings().value("ScriptTab/WorkingDirectoryScripts").toString(), folder);
-    QCOMPARE(m_harness->Settings().value("ScriptTab/RecentFileName0").toString(), QStringLiteral("hello.ksc"));
+    QCOMPARE(m_harness->Settings().value("ScriptTab/RecentFileName0").toString(),
+             QStringLiteral("hello.ksc"));
     QCOMPARE(m_harness->Settings().value("ScriptTab/RecentFileDirectory0").toString(), folder);
     QCOMPARE(m_harness->Settings().value("ScriptTab/FileCount").toInt(), 1);
     // The next dialog starts in that folder.
@@ -251,15 +286,17 @@ void TestScript::recentMenuPicksAndClears() {
     QVERIFY(actions[2]->isSeparator());
     QCOMPARE(actions[3]->text(), QStringLiteral("Clear Recent Files List"));
     QVERIFY(actions[3]->isEnabled());
-    const int lines = page->ResultsList()->count();
+    const int lines = Rows(page->ResultsList());
     actions[0]->trigger();
     QCOMPARE(page->FileField()->text(), QStringLiteral("hello.ksc"));
-    QCOMPARE(page->ResultsList()->count(), lines);  // a recent pick keeps the results
+    QCOMPARE(Rows(page->ResultsList()), lines);  // a recent pick keeps the results
     QCOMPARE(page->RunButton()->text(), QStringLiteral("Run"));
-    QCOMPARE(m_harness->Settings().value("ScriptTab/RecentFileName0").toString(), QStringLiteral("hello.ksc"));
+    QCOMPARE(m_harness->Settings().value("ScriptTab/RecentFileName0").toString(),
+             QStringLiteral("hello.ksc"));
     actions[3]->trigger();
     QCOMPARE(m_harness->Settings().value("ScriptTab/FileCount").toInt(), 0);
-    QCOMPARE(m_harness->Settings().value("ScriptTab/RecentFileName1").toString(), QStringLiteral("registers.ksc"));
+    QCOMPARE(m_harness->Settings().value("ScriptTab/RecentFileName1").toString(),
+             QStringLiteral("registers.ksc"));
     menu->close();
 }
 
@@ -280,21 +317,23 @@ void TestScript::runsEachExample_data() {
 
     QTest::newRow("textOutputWithContinuation")
         << "hello.ksc" << QStringList{}
-        << QStringList{"Script running...",     "Hello from the kit",         "Counting down: 3 2 1 lift-off",
-                       "0xFFFE in hexadecimal", "-2 as a signed number",      "1111111111111110 in binary",
+        << QStringList{"Script running...",     "Hello from the kit",    "Counting down: 3 2 1 lift-off",
+                       "0xFFFE in hexadecimal", "-2 as a signed number", "1111111111111110 in binary",
                        "0.500 as a fraction",   "Script finished"}
         << false;
     QTest::newRow("loopOverRegistersLeavesATrace")
         << "registers.ksc" << QStringList{}
-        << QStringList{"Script running...",    "Register $10 = $A510", "Register $11 = $A511",
-                       "Register $12 = $A512", "Register $13 = $A513", "Register $14 = $A514",
-                       "Register $15 = $A515", "Register $16 = $A516", "Register $17 = $A517",
-                       "Low byte of register $20: $34", "Script finished"}
+        << QStringList{"Script running...",    "Register $10 = $A510",
+                       "Register $11 = $A511", "Register $12 = $A512",
+                       "Register $13 = $A513", "Register $14 = $A514",
+                       "Register $15 = $A515", "Register $16 = $A516",
+                       "Register $17 = $A517", "Low byte of register $20: $34",
+                       "Script finished"}
         << true;
-    QTest::newRow("eachDialogAnswered")
-        << "dialogs.ksc" << QStringList{"yes", "0x2A"}
-        << QStringList{"Script running...", "Header 2 chosen", "Level set to 42", "That is $002A", "Script finished"}
-        << false;
+    QTest::newRow("eachDialogAnswered") << "dialogs.ksc" << QStringList{"yes", "0x2A"}
+                                        << QStringList{"Script running...", "Header 2 chosen",
+                                                       "Level set to 42", "That is $002A", "Script finished"}
+                                        << false;
     QTest::newRow("waveWrittenAndReadBack")
         << "wave.ksc" << QStringList{}
         << QStringList{"Script running...", "Opened wav file, sample rate 8000 ,mono,  64 samples",
@@ -332,7 +371,7 @@ void TestScript::runsEachExample() {
     QVERIFY(page->SaveButton()->isEnabled());
     QVERIFY(page->ClearButton()->isEnabled());
     QCOMPARE(page->TraceButton()->isEnabled(), trace);
-    QCOMPARE(page->ResultsList()->currentRow(), page->ResultsList()->count() - 1);
+    QCOMPARE(page->ResultsList()->currentIndex().row(), Rows(page->ResultsList()) - 1);
 }
 
 void TestScript::theSheetIsLockedWhileAScriptRuns() {
@@ -395,16 +434,18 @@ void TestScript::entryMessagesAskAgainOrAbort() {
     Choose(Example("dialogs.ksc"));
     QVERIFY(RunToEnd());
     QCOMPARE(answerer.defaults, (QStringList{"100", "70000", "12a"}));
-    QCOMPARE(MessageTexts(), (QStringList{"The script will now ask two questions", "Error - Value out of range.",
-                                          "Error - Value must be hexadecimal or integer",
-                                          "Error - Value must be hexadecimal or integer"}));
+    QCOMPARE(MessageTexts(),
+             (QStringList{"The script will now ask two questions", "Error - Value out of range.",
+                          "Error - Value must be hexadecimal or integer",
+                          "Error - Value must be hexadecimal or integer"}));
     QCOMPARE(m_harness->Ui().Messages()[1].caption, QStringLiteral("Error"));
     QCOMPARE(m_harness->Ui().Messages()[1].icon, ts8840::link::MessageIcon::Stop);
     QCOMPARE(Results(), (QStringList{"Script running...", "Header 2 chosen", "Script aborted at line 13"}));
 }
 
 void TestScript::abortButtonStopsARunningScript() {
-    Choose(WriteScript("endless.ksc", "n word 0\n device 1\nloop register 1 0 n\n add 1 n\n delay 1\n jmp loop\n"));
+    Choose(WriteScript("endless.ksc",
+                       "n word 0\n device 1\nloop register 1 0 n\n add 1 n\n delay 1\n jmp loop\n"));
     CScript* page = Page();
     page->RunButton()->click();
     QVERIFY(QTest::qWaitFor([] { return kitsim_trace_count() > 3; }, 5000));
@@ -459,7 +500,8 @@ void TestScript::dataFileThatCannotBeOpened() {
 }
 
 void TestScript::resultsKeepTheNewest500Lines() {
-    Choose(WriteScript("many.ksc", "n word 0\n while n < 600\n disp \"line %u\" n\n add 1 n\n endwhile\n stop\n"));
+    Choose(WriteScript("many.ksc",
+                       "n word 0\n while n < 600\n disp \"line %u\" n\n add 1 n\n endwhile\n stop\n"));
     QVERIFY(RunToEnd());
     const QStringList lines = Results();
     QCOMPARE(lines.size(), 500);
@@ -476,14 +518,15 @@ void TestScript::rerunEmptiesTheResultsAndKeepsTheRecentList() {
     QCOMPARE(Results().size(), 11);
     QCOMPARE(Results().front(), QStringLiteral("Script running..."));
     QCOMPARE(m_harness->Settings().value("ScriptTab/FileCount").toInt(), 2);
-    QCOMPARE(m_harness->Settings().value("ScriptTab/RecentFileName1").toString(), QStringLiteral("registers.ksc"));
+    QCOMPARE(m_harness->Settings().value("ScriptTab/RecentFileName1").toString(),
+             QStringLiteral("registers.ksc"));
 }
 
 void TestScript::clearResultsEmptiesAndDisables() {
     Choose(Example("hello.ksc"));
     QVERIFY(RunToEnd());
     Page()->ClearButton()->click();
-    QCOMPARE(Page()->ResultsList()->count(), 0);
+    QCOMPARE(Rows(Page()->ResultsList()), 0);
     QVERIFY(!Page()->ClearButton()->isEnabled());
     QVERIFY(!Page()->SaveButton()->isEnabled());
     QVERIFY(Page()->RunButton()->isEnabled());
@@ -502,11 +545,13 @@ void TestScript::saveResultsWritesEveryLine() {
     QVERIFY(request.overwritePrompt);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(),
-             QByteArray("Script running...\r\nRegister $10 = $A510\r\nRegister $11 = $A511\r\nRegister $12 = $A512\r\n"
-                        "Register $13 = $A513\r\nRegister $14 = $A514\r\nRegister $15 = $A515\r\n"
-                        "Register $16 = $A516\r\nRegister $17 = $A517\r\nLow byte of register $20: $34\r\n"
-                        "Script finished\r\n"));
+    QCOMPARE(
+        file.readAll(),
+        QByteArray(
+            "Script running...\r\nRegister $10 = $A510\r\nRegister $11 = $A511\r\nRegister $12 = $A512\r\n"
+            "Register $13 = $A513\r\nRegister $14 = $A514\r\nRegister $15 = $A515\r\n"
+            "Register $16 = $A516\r\nRegister $17 = $A517\r\nLow byte of register $20: $34\r\n"
+            "Script finished\r\n"));
     m_harness->Ui().QueueFileName(m_folder.filePath("missing/results.txt"));
     Page()->SaveButton()->click();
     QCOMPARE(MessageTexts(), QStringList{"Error - Unable to save results"});
