@@ -1,13 +1,16 @@
 // The console's run command: a queue stands for the page's message queue, standard input for its dialogs.
 #include "script/script_console.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <istream>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <string_view>
 #include <thread>
 
 #include "script/script_session.h"
@@ -24,6 +27,8 @@ constexpr const char* kAnswerYes = "y";
 constexpr const char* kAnswerNo = "n";
 constexpr const char* kAnswerAbort = "a";
 constexpr auto kQueueWait = std::chrono::milliseconds(50);
+constexpr auto kSpinTime = std::chrono::microseconds(50);
+constexpr char kQuote = '"';
 
 // The runner's messages, handed to the console's thread in order.
 class MessageQueue : public IScriptRunnerEvents {
@@ -32,14 +37,22 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_messages.push_back(message);
+            m_count.fetch_add(1, std::memory_order_release);
         }
         m_posted.notify_one();
     }
     std::optional<ScriptMessage> Take() {
+        // The runner posts its next message a few microseconds after the handshake: looking again for a
+        // moment before sleeping saves a wake-up per message while a script writes fast.
+        const auto spinEnd = std::chrono::steady_clock::now() + kSpinTime;
+        while (m_count.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < spinEnd) {
+            std::this_thread::yield();
+        }
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_posted.wait_for(lock, kQueueWait, [this] { return !m_messages.empty(); })) {
             return std::nullopt;
         }
+        m_count.fetch_sub(1, std::memory_order_release);
         ScriptMessage message = std::move(m_messages.front());
         m_messages.pop_front();
         return message;
@@ -53,6 +66,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_posted;
     std::deque<ScriptMessage> m_messages;
+    std::atomic<std::size_t> m_count{0};
 };
 
 // Prints each results line once it is complete, so that continued text outputs come out as the one line the
@@ -161,7 +175,12 @@ ConsoleRunResult ScriptConsole::Run(const std::string& path, std::istream& in, s
     ScriptSession& session = m_parts->session;
     MessageQueue& queue = m_parts->queue;
     view.Attach(in, out);
-    session.ScriptChosen(path, true);
+    // A path with blanks may come in double quotes, as the console's other file names do.
+    std::string_view name = path;
+    if (name.size() >= 2 && name.front() == kQuote && name.back() == kQuote) {
+        name = name.substr(1, name.size() - 2);
+    }
+    session.ScriptChosen(std::filesystem::path(std::string(name)), true);
     if (session.Run() == RunOutcome::kStarted) {
         while (!session.Failed()) {
             if (!session.IsRunning() && session.RunnerFinished() && queue.Empty()) {

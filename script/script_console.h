@@ -21,9 +21,10 @@ public:
     ScriptConsole(const ScriptConsole&) = delete;
     ScriptConsole& operator=(const ScriptConsole&) = delete;
 
-    // Compiles, downloads and runs the script. Answers are read from `in`, one line each: an empty line or
-    // "y" for OK and Yes, "n" for No, "a" for Abort (and Cancel), anything else for a value entry (an empty
-    // line takes the entry's default). The end of the input aborts at the next dialog.
+    // Compiles, downloads and runs the script (a path with blanks may be in double quotes). Answers are read
+    // from `in`, one line each: an empty line or "y" for OK and Yes, "n" for No, "a" for Abort (and Cancel),
+    // anything else for a value entry (an empty line takes the entry's default). The end of the input aborts
+    // at the next dialog.
     [[nodiscard]] ConsoleRunResult Run(const std::string& path, std::istream& in, std::ostream& out);
 
 private:

@@ -310,6 +310,17 @@ TEST_F(ScriptRunTest, AScriptThatCannotBeOpenedIsReported) {
     EXPECT_EQ(RunFile(m_folder.Path() / "none.ksc", ""), "Error - Unable to open file\n");
 }
 
+TEST_F(ScriptRunTest, APathWithBlanksMayBeQuoted) {
+    const std::filesystem::path path = m_folder.Write("my script.ksc", " disp \"quoted\"\n stop\n");
+    kit::CKitInterface kit;
+    ASSERT_TRUE(EmulatedKitSession::OpenRunning(kit));
+    ScriptConsole console(kit);
+    std::istringstream in;
+    std::ostringstream out;
+    EXPECT_EQ(console.Run("\"" + path.string() + "\"", in, out), ConsoleRunResult::kDone);
+    EXPECT_EQ(out.str(), std::string(kRunning) + "quoted\n" + kFinished);
+}
+
 TEST_F(ScriptRunTest, AnEmptyScriptFinishes) {
     EXPECT_EQ(RunScript("; nothing but a comment\n"), std::string(kRunning) + kFinished);
 }
