@@ -1,11 +1,11 @@
 // The target header group of the pages.
-#include "shell/header_choice.h"
+#include "pagekit/header_choice.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 namespace {
 
@@ -31,4 +31,4 @@ std::uint8_t HeaderChoice::Header() const {
     return m_header1->isChecked() ? 1 : 2;
 }
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

@@ -7,7 +7,7 @@
 
 class QRadioButton;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 class HeaderChoice : public QGroupBox {
 public:
@@ -24,4 +24,4 @@ private:
     QRadioButton* m_header2 = nullptr;
 };
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

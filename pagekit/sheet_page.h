@@ -1,5 +1,5 @@
-// The pages of the main sheet, in tab order: each with its tab title, its height class and the
-// function that builds it. A page not written yet keeps its tab with an empty page.
+// SheetPage: one tab of the main sheet as a page area offers it: its tab title, its height class
+// and the function that builds it. The composition root lists them in tab order.
 #pragma once
 
 #include <QString>
@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 class ISheetServices;
 
@@ -22,7 +22,8 @@ struct SheetPage {
 
 using SheetPageList = std::vector<SheetPage>;
 
-// The six tool pages of the program.
-[[nodiscard]] SheetPageList StandardPages();
+// Opens the kit's trace over owner and returns when it closes; the sheet's answer to
+// ISheetServices::ShowTrace, given to it by the composition root.
+using TraceViewer = std::function<void(ISheetServices& sheet, QWidget* owner)>;
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

@@ -12,8 +12,8 @@
 
 #include "kit/kit_interface.h"
 #include "kit/startup_sequence.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 
 namespace ts8840::shell {
 
@@ -36,7 +36,7 @@ constexpr ClockEntry kClocks[COptionsDlg::kClockChoiceCount] = {
 
 }  // namespace
 
-COptionsDlg::COptionsDlg(ISheetServices& sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
+COptionsDlg::COptionsDlg(pagekit::ISheetServices& sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
     setWindowTitle(QString::fromLatin1(kTitle));
     m_clock = new QComboBox;
     for (const ClockEntry& entry : kClocks) {

@@ -25,6 +25,7 @@
 #include "kit/kit_interface.h"
 #include "script/script_console.h"
 #include "script/ui/script.h"
+#include "script/ui/script_page.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kScriptTab = 5;
+constexpr int kScriptTab = 0;
 constexpr std::size_t kRequestBytes = 5;  // 7E 08 string value-high value-low
 constexpr const char* kRunning = "Script running...";
 constexpr const char* kFinished = "Script finished";
@@ -160,7 +161,7 @@ void BM_PageServesTextOutput(benchmark::State& state) {
         ts8840::shell::SheetHarnessOptions options;
         options.libraryPath = TS8840_KITSIM_PATH;
         options.firmwareFolder = TS8840_FIRMWARE_FOLDER;
-        ts8840::shell::SheetHarness harness(options);
+        ts8840::shell::SheetHarness harness(options, {ts8840::script::ScriptPage()});
         if (!harness.StartAndWait()) {
             state.SkipWithError("the sheet did not start");
             return;

@@ -15,9 +15,9 @@
 #include "image/function_image_load.h"
 #include "image/ui/page_messages.h"
 #include "kit/startup_sequence.h"
-#include "shell/folder_settings.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
+#include "pagekit/folder_settings.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 
 namespace ts8840::image {
 
@@ -42,7 +42,7 @@ QString Text(const char* text) {
 
 }  // namespace
 
-CImage::CImage(shell::ISheetServices& sheet, QWidget* parent)
+CImage::CImage(pagekit::ISheetServices& sheet, QWidget* parent)
     : QWidget(parent),
       m_sheet(sheet),
       m_messages(std::make_unique<PageMessages>(sheet.Ui(), this)),
@@ -65,11 +65,11 @@ CImage::CImage(shell::ISheetServices& sheet, QWidget* parent)
     pathRow->addWidget(m_path, 1);
     pathRow->addWidget(m_browse);
 
-    m_headers = new shell::HeaderChoice;
+    m_headers = new pagekit::HeaderChoice;
 
     auto* loadGroup = new QGroupBox(Text(kLoadGroupTitle));
     auto* loadLayout = new QHBoxLayout(loadGroup);
-    m_progress = new shell::LoadProgressBar;
+    m_progress = new pagekit::LoadProgressBar;
     m_loadButton = new QPushButton(Text(kLoadText));
     loadLayout->addWidget(m_progress, 1);
     loadLayout->addWidget(m_loadButton);
@@ -91,8 +91,8 @@ CImage::CImage(shell::ISheetServices& sheet, QWidget* parent)
     m_pcSource->setChecked(true);
     m_initialised = true;
     ApplyEnablingRule();
-    shell::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup),
-                              {Text(kFolderSetting)}, {&m_workingFolder});
+    pagekit::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup),
+                                {Text(kFolderSetting)}, {&m_workingFolder});
 }
 
 CImage::~CImage() = default;
@@ -107,10 +107,10 @@ void CImage::ApplyEnablingRule() {
 }
 
 void CImage::OnBrowse() {
-    shell::BrowseForFile(m_sheet, this,
-                         {Text(kBrowseTitle), kBrowseFilter, Text(kBrowseExtension), Text(kSettingsGroup),
-                          Text(kFolderSetting)},
-                         m_path, m_workingFolder);
+    pagekit::BrowseForFile(m_sheet, this,
+                           {Text(kBrowseTitle), kBrowseFilter, Text(kBrowseExtension), Text(kSettingsGroup),
+                            Text(kFolderSetting)},
+                           m_path, m_workingFolder);
 }
 
 void CImage::OnLoad() {

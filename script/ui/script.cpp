@@ -18,10 +18,9 @@
 #include <thread>
 
 #include "kit/startup_sequence.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 #include "script/ui/script_dialogs.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
-#include "tools/ui/trace_dialog.h"
 
 namespace ts8840::script {
 
@@ -101,7 +100,7 @@ SettingRead ReadSetting(QSettings& settings, const QString& name, const QVariant
 
 }  // namespace
 
-CScript::CScript(shell::ISheetServices& sheet, QWidget* parent) : QWidget(parent), m_sheet(sheet) {
+CScript::CScript(pagekit::ISheetServices& sheet, QWidget* parent) : QWidget(parent), m_sheet(sheet) {
     m_select = new QPushButton(Latin(kSelectText));
     m_recent = new QPushButton(Latin(kRecentText));
     m_recent->setFixedWidth(m_recent->sizeHint().height());
@@ -215,7 +214,7 @@ void CScript::WriteFolder() {
 // ---- Choosing a script ----
 
 void CScript::OnSelect() {
-    shell::FileDialogRequest request;
+    pagekit::FileDialogRequest request;
     request.owner = this;
     request.title = Latin(kSelectTitle);
     request.filter = kSelectFilter;
@@ -278,7 +277,7 @@ void CScript::OnRun() {
 }
 
 void CScript::OnSave() {
-    shell::FileDialogRequest request;
+    pagekit::FileDialogRequest request;
     request.owner = this;
     request.title = Latin(kSaveTitle);
     request.filter = kSaveFilter;
@@ -303,8 +302,7 @@ void CScript::OnSave() {
 }
 
 void CScript::OnTrace() {
-    tools::CTraceDialog dialog(m_sheet, this);
-    dialog.exec();
+    m_sheet.ShowTrace(this);
 }
 
 // ---- The results list ----
@@ -398,7 +396,7 @@ void CScript::CommunicationFailure() {
 
 bool CScript::ScriptMessageBox(const std::string& prompt) {
     return m_sheet.Ui().Message(this, Latin(kPausedCaption), FromText(prompt), link::MessageIcon::Information,
-                                shell::MessageButtons::OkCancel) == shell::MessageAnswer::Ok;
+                                pagekit::MessageButtons::OkCancel) == pagekit::MessageAnswer::Ok;
 }
 
 YesNoAnswer CScript::ScriptYesNo(const std::string& prompt) {

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "kit/startup_sequence.h"
-#include "shell/header_choice.h"
-#include "shell/hex_field.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
+#include "pagekit/header_choice.h"
+#include "pagekit/hex_field.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 #include "tools/hwire_access.h"
 
 namespace ts8840::tools {
@@ -42,7 +42,7 @@ QString Text(const char* text) { return QString::fromLatin1(text); }
 
 QLineEdit* HexField(int maxLength, const char* name) {
     auto* edit = new QLineEdit;
-    shell::ConfigureHexField(edit, maxLength);
+    pagekit::ConfigureHexField(edit, maxLength);
     edit->setFixedWidth(kFieldWidth);
     edit->setObjectName(QString::fromLatin1(name));
     return edit;
@@ -65,7 +65,7 @@ QHBoxLayout* WidthChoice(QWidget* owner, QRadioButton*& eightBit, QRadioButton*&
 
 }  // namespace
 
-CHWIREControl::CHWIREControl(shell::ISheetServices& sheet, QWidget* parent)
+CHWIREControl::CHWIREControl(pagekit::ISheetServices& sheet, QWidget* parent)
     : QWidget(parent), m_sheet(sheet) {
     auto* writeGroup = new QGroupBox(Text(kWriteGroupTitle));
     auto* writeLayout = new QVBoxLayout(writeGroup);
@@ -92,7 +92,7 @@ CHWIREControl::CHWIREControl(shell::ISheetServices& sheet, QWidget* parent)
     m_readButton = new QPushButton(Text(kReadText));
     readLayout->addWidget(m_readButton, 0, Qt::AlignLeft);
 
-    m_headers = new shell::HeaderChoice;
+    m_headers = new pagekit::HeaderChoice;
 
     auto* resetGroup = new QGroupBox(Text(kResetGroupTitle));
     auto* resetLayout = new QVBoxLayout(resetGroup);
@@ -113,7 +113,7 @@ CHWIREControl::CHWIREControl(shell::ISheetServices& sheet, QWidget* parent)
 }
 
 void CHWIREControl::ShowResult(const AccessResult& result) {
-    shell::UiServices& ui = m_sheet.Ui();
+    pagekit::UiServices& ui = m_sheet.Ui();
     if (result.IsValidationError()) {
         ui.ShowError(this, QString::fromStdString(result.message));
     } else if (result.status == AccessStatus::kKitFailed) {

@@ -16,9 +16,9 @@
 #include <array>
 
 #include "kit/startup_sequence.h"
-#include "shell/hex_field.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
+#include "pagekit/hex_field.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 #include "tools/trace_format.h"
 
 namespace ts8840::tools {
@@ -104,13 +104,13 @@ QVariant TracePageModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-CTraceDialog::CTraceDialog(shell::ISheetServices& sheet, QWidget* parent)
+CTraceDialog::CTraceDialog(pagekit::ISheetServices& sheet, QWidget* parent)
     : QDialog(parent), m_sheet(sheet), m_model(new TracePageModel(this)) {
     setWindowTitle(Text(kTitle));
 
     m_start = new QLineEdit;
     m_start->setMaxLength(static_cast<int>(kTraceStartTextLimit));
-    m_start->setValidator(new shell::CapitalsValidator(m_start));
+    m_start->setValidator(new pagekit::CapitalsValidator(m_start));
     m_start->setFixedWidth(kStartFieldWidth);
     m_start->setText(QString::fromStdString(TraceStartText(m_startIndex)));
     m_readButton = new QPushButton(Text(kReadText));
@@ -182,7 +182,7 @@ void CTraceDialog::reject() {
 }
 
 void CTraceDialog::CommunicationFailure() {
-    shell::UiServices& ui = m_sheet.Ui();
+    pagekit::UiServices& ui = m_sheet.Ui();
     ui.ShowError(this, Text(kit::kCommunicationMessage));
     ui.RequestQuit();
 }
@@ -211,7 +211,7 @@ void CTraceDialog::ReadPage(std::uint32_t start) {
     std::vector<kit::TraceRecord> records;
     bool read = false;
     {
-        const shell::WaitCursor wait(m_sheet.Ui());
+        const pagekit::WaitCursor wait(m_sheet.Ui());
         read = ReadTracePage(m_sheet.Kit(), start, &records);
     }
     if (!read) {
@@ -222,8 +222,8 @@ void CTraceDialog::ReadPage(std::uint32_t start) {
 }
 
 void CTraceDialog::SaveTrace() {
-    shell::UiServices& ui = m_sheet.Ui();
-    shell::FileDialogRequest request;
+    pagekit::UiServices& ui = m_sheet.Ui();
+    pagekit::FileDialogRequest request;
     request.owner = this;
     request.title = Text(kSaveTitle);
     request.filter = kTraceFilter;
@@ -240,7 +240,7 @@ void CTraceDialog::SaveTrace() {
     }
     TraceSaveStatus status = TraceSaveStatus::kDone;
     {
-        const shell::WaitCursor wait(ui);
+        const pagekit::WaitCursor wait(ui);
         const std::string fileName = QFileInfo(path).fileName().toStdString();
         status = WriteWholeTrace(m_sheet.Kit(), fileName, UtcNow(), [&file](std::string_view text) {
             return file.write(text.data(), static_cast<qint64>(text.size())) ==
@@ -255,6 +255,11 @@ void CTraceDialog::SaveTrace() {
     if (status != TraceSaveStatus::kDone || !file.commit()) {
         ui.ShowError(this, Text(kSaveResultsMessage));
     }
+}
+
+void ShowTraceDialog(pagekit::ISheetServices& sheet, QWidget* owner) {
+    CTraceDialog dialog(sheet, owner);
+    (void)dialog.exec();
 }
 
 }  // namespace ts8840::tools
