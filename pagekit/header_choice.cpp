@@ -5,19 +5,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "pagekit/page_text.h"
+
 namespace ts8840::pagekit {
 
-namespace {
-
-constexpr const char* kTitle = "Select Target Board";
-constexpr const char* kHeaderOneText = "H-WIRE Header 1";
-constexpr const char* kHeaderTwoText = "H-WIRE Header 2";
-
-}  // namespace
-
-HeaderChoice::HeaderChoice(QWidget* parent) : QGroupBox(QString::fromLatin1(kTitle), parent) {
-    m_header1 = new QRadioButton(QString::fromLatin1(kHeaderOneText));
-    m_header2 = new QRadioButton(QString::fromLatin1(kHeaderTwoText));
+HeaderChoice::HeaderChoice(const HeaderCaptions& captions, QWidget* parent)
+    : QGroupBox(Text(captions.title), parent) {
+    m_header1 = new QRadioButton(Text(captions.headerOne));
+    m_header2 = new QRadioButton(Text(captions.headerTwo));
     auto* headers = new QButtonGroup(this);
     headers->addButton(m_header1);
     headers->addButton(m_header2);

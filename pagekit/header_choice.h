@@ -1,5 +1,5 @@
-// HeaderChoice: the "Select Target Board" group every target page shows, "H-WIRE Header 1" or
-// "H-WIRE Header 2", with header 1 checked at the start.
+// HeaderChoice: the target header group every target page shows (on most pages "Select Target
+// Board" with "H-WIRE Header 1" and "H-WIRE Header 2"), with header 1 checked at the start.
 #pragma once
 
 #include <QGroupBox>
@@ -9,9 +9,16 @@ class QRadioButton;
 
 namespace ts8840::pagekit {
 
+// The group's caption and its two buttons' texts, as the page spells them.
+struct HeaderCaptions {
+    const char* title;
+    const char* headerOne;
+    const char* headerTwo;
+};
+
 class HeaderChoice : public QGroupBox {
 public:
-    explicit HeaderChoice(QWidget* parent = nullptr);
+    explicit HeaderChoice(const HeaderCaptions& captions, QWidget* parent = nullptr);
 
     // The header the user chose: 1 or 2.
     [[nodiscard]] std::uint8_t Header() const;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "pagekit/page_text.h"
 #include "pagekit/ui_services.h"
 #include "shell/about_dlg.h"
 #include "shell/hardware_reset_dlg.h"
@@ -46,7 +47,7 @@ constexpr int kOptionsGap = 7;
 constexpr int kNormalWidth = 600;
 constexpr int kNormalHeight = 520;
 
-QString Text(const char* text) { return QString::fromLatin1(text); }
+using pagekit::Text;
 
 }  // namespace
 

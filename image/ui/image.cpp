@@ -14,8 +14,9 @@
 
 #include "image/function_image_load.h"
 #include "image/ui/page_messages.h"
-#include "kit/startup_sequence.h"
+#include "pagekit/communication_failure.h"
 #include "pagekit/folder_settings.h"
+#include "pagekit/page_text.h"
 #include "pagekit/sheet_services.h"
 #include "pagekit/ui_services.h"
 
@@ -23,6 +24,8 @@ namespace ts8840::image {
 
 namespace {
 
+constexpr pagekit::HeaderCaptions kHeaderCaptions = {"Select Target Board", "H-WIRE Header 1",
+                                                     "H-WIRE Header 2"};
 constexpr const char* kSourceGroupTitle = "Select Function Image Source";
 constexpr const char* kPcSourceText = "H-WIRE (Load Function Image from PC)";
 constexpr const char* kMemorySourceText = "Serial Memory (Load Function Image from on board memory)";
@@ -36,9 +39,7 @@ constexpr const char* kBrowseExtension = "*.*";
 constexpr const char* kSettingsGroup = "ImageTab";
 constexpr const char* kFolderSetting = "WorkingDirectoryFI";
 
-QString Text(const char* text) {
-    return QString::fromLatin1(text);
-}
+using pagekit::Text;
 
 }  // namespace
 
@@ -65,7 +66,7 @@ CImage::CImage(pagekit::ISheetServices& sheet, QWidget* parent)
     pathRow->addWidget(m_path, 1);
     pathRow->addWidget(m_browse);
 
-    m_headers = new pagekit::HeaderChoice;
+    m_headers = new pagekit::HeaderChoice(kHeaderCaptions);
 
     auto* loadGroup = new QGroupBox(Text(kLoadGroupTitle));
     auto* loadLayout = new QHBoxLayout(loadGroup);
@@ -124,8 +125,7 @@ void CImage::OnLoad() {
             : m_load->LoadFromSerialMemory(header);
     m_loadButton->setEnabled(true);
     if (result == ImageResult::kKitFailed) {
-        m_sheet.Ui().ShowError(this, Text(kit::kCommunicationMessage));
-        m_sheet.Ui().RequestQuit();
+        pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
     }
 }
 

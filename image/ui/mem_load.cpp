@@ -14,8 +14,9 @@
 #include "image/image_texts.h"
 #include "image/serial_memory_program.h"
 #include "image/ui/page_messages.h"
-#include "kit/startup_sequence.h"
+#include "pagekit/communication_failure.h"
 #include "pagekit/folder_settings.h"
+#include "pagekit/page_text.h"
 #include "pagekit/sheet_services.h"
 #include "pagekit/ui_services.h"
 
@@ -23,6 +24,8 @@ namespace ts8840::image {
 
 namespace {
 
+constexpr pagekit::HeaderCaptions kHeaderCaptions = {"Select Target Board", "H-WIRE Header 1",
+                                                     "H-WIRE Header 2"};
 constexpr const char* kSourceGroupTitle = "Select Function Image Source";
 constexpr const char* kStubLabel = "Thick Stub";
 constexpr const char* kImageLabel = "Function Image";
@@ -36,9 +39,7 @@ constexpr const char* kSettingsGroup = "MemLoadTab";
 constexpr const char* kImageFolderSetting = "WorkingDirectoryFI";
 constexpr const char* kStubFolderSetting = "WorkingDirectoryThickStub";
 
-QString Text(const char* text) {
-    return QString::fromLatin1(text);
-}
+using pagekit::Text;
 
 std::filesystem::path PathOf(const QLineEdit* field) {
     return std::filesystem::path(field->text().toStdU16String());
@@ -62,7 +63,7 @@ CMemLoad::CMemLoad(pagekit::ISheetServices& sheet, QWidget* parent)
     sourceLayout->addWidget(m_imageBrowse, 1, 2);
     sourceLayout->setColumnStretch(1, 1);
 
-    m_headers = new pagekit::HeaderChoice;
+    m_headers = new pagekit::HeaderChoice(kHeaderCaptions);
 
     m_statusGroup = new QGroupBox(Text(kMemLoadStatusIdle));
     auto* loadLayout = new QHBoxLayout(m_statusGroup);
@@ -111,8 +112,7 @@ void CMemLoad::OnLoad() {
         m_sheet.Kit(), *m_messages, [this](int position) { m_progress->ShowNow(position); },
         std::move(hooks));
     if (program.Load(header, PathOf(m_stubPath), PathOf(m_imagePath)) == ImageResult::kKitFailed) {
-        m_sheet.Ui().ShowError(this, Text(kit::kCommunicationMessage));
-        m_sheet.Ui().RequestQuit();
+        pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
     }
 }
 

@@ -11,13 +11,15 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <chrono>
 #include <thread>
 
 #include "kit/startup_sequence.h"
+#include "pagekit/communication_failure.h"
+#include "pagekit/page_text.h"
+#include "pagekit/save_file.h"
 #include "pagekit/sheet_services.h"
 #include "pagekit/ui_services.h"
 #include "script/ui/script_dialogs.h"
@@ -57,9 +59,8 @@ constexpr const char* kCannotCreateKey = "Error - Cannot create registry key";
 constexpr const char* kCannotCreateEntry = "Error - Cannot create registry entry";
 constexpr const char* kCannotReadEntry = "Error - Cannot read registry entry";
 
-QString Latin(const char* text) {
-    return QString::fromLatin1(text);
-}
+// The page's texts are Latin-1 constants.
+constexpr auto& Latin = pagekit::Text;
 QString FromText(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -283,22 +284,15 @@ void CScript::OnSave() {
     request.filter = kSaveFilter;
     request.defaultExtension = Latin(kSaveExtension);
     request.overwritePrompt = true;
-    const QString path = m_sheet.Ui().SaveFileName(request);
-    if (path.isEmpty()) {
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ShowError(kUnableToSave);
-        return;
-    }
-    for (const std::string& line : m_session->Results().Lines()) {
-        file.write(line.data(), static_cast<qint64>(line.size()));
-        file.write(kLineEnd);
-    }
-    if (!file.commit()) {
-        ShowError(kUnableToSave);
-    }
+    (void)pagekit::SaveWithDialog(m_sheet.Ui(), request, Latin(kUnableToSave),
+                                  [this](const pagekit::TextSink& sink, const QString&) {
+                                      for (const std::string& line : m_session->Results().Lines()) {
+                                          if (!sink(line) || !sink(kLineEnd)) {
+                                              return pagekit::WriteOutcome::kFailed;
+                                          }
+                                      }
+                                      return pagekit::WriteOutcome::kWritten;
+                                  });
 }
 
 void CScript::OnTrace() {
@@ -391,7 +385,7 @@ void CScript::ShowError(const std::string& text) {
 }
 
 void CScript::CommunicationFailure() {
-    kit::ReportCommunicationFailure(m_sheet.Ui());
+    pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
 }
 
 bool CScript::ScriptMessageBox(const std::string& prompt) {

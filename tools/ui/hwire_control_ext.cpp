@@ -11,14 +11,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "kit/startup_sequence.h"
+#include "pagekit/communication_failure.h"
 #include "pagekit/header_choice.h"
 #include "pagekit/hex_field.h"
+#include "pagekit/page_text.h"
+#include "pagekit/save_file.h"
 #include "pagekit/sheet_services.h"
 #include "pagekit/ui_services.h"
 #include "tools/register_set_file.h"
@@ -27,6 +28,8 @@ namespace ts8840::tools {
 
 namespace {
 
+constexpr pagekit::HeaderCaptions kHeaderCaptions = {"Select Target Board", "H-WIRE Header 1",
+                                                     "H-WIRE Header 2"};
 constexpr std::array<const char*, 6> kColumnTitles = {"Description", "Address", "Type",
                                                       "Update",      "Data",    "Enable"};
 constexpr const char* kOpenText = "Open Config...";
@@ -49,9 +52,7 @@ constexpr int kHexFieldWidth = 44;
 constexpr int kUpdateWidth = 24;
 constexpr int kDelayWidth = 60;
 
-QString Text(const char* text) {
-    return QString::fromLatin1(text);
-}
+using pagekit::Text;
 
 }  // namespace
 
@@ -86,7 +87,7 @@ CHWIREControlExt::CHWIREControlExt(pagekit::ISheetServices& sheet, bool withDela
         table->addLayout(grid);
     }
 
-    m_headers = new pagekit::HeaderChoice;
+    m_headers = new pagekit::HeaderChoice(kHeaderCaptions);
 
     m_openButton = new QPushButton(Text(kOpenText));
     m_saveButton = new QPushButton(Text(kSaveText));
@@ -246,8 +247,7 @@ void CHWIREControlExt::ApplyLock(bool locked) {
 void CHWIREControlExt::ShowFailure(const RowResult& result) {
     pagekit::UiServices& ui = m_sheet.Ui();
     if (result.status == RowStatus::kKitFailed) {
-        ui.ShowError(this, Text(kit::kCommunicationMessage));
-        ui.RequestQuit();
+        pagekit::ShowCommunicationFailure(ui, this);
         return;
     }
     if (result.status != RowStatus::kInvalid) {
@@ -348,19 +348,11 @@ void CHWIREControlExt::OnSaveConfig() {
     request.filter = kConfigFilter;
     request.defaultExtension = Text(kConfigExtension);
     request.overwritePrompt = true;
-    const QString path = ui.SaveFileName(request);
-    if (path.isEmpty()) {
-        return;
-    }
-    const std::string text = RegisterSetFile(RowsFromControls()).Text();
-    QSaveFile file(path);
-    const bool saved =
-        file.open(QIODevice::WriteOnly) &&
-        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-        file.commit();
-    if (!saved) {
-        ui.ShowError(this, Text(kSaveConfigMessage));
-    }
+    (void)pagekit::SaveWithDialog(
+        ui, request, Text(kSaveConfigMessage), [this](const pagekit::TextSink& sink, const QString&) {
+            const std::string text = RegisterSetFile(RowsFromControls()).Text();
+            return sink(text) ? pagekit::WriteOutcome::kWritten : pagekit::WriteOutcome::kFailed;
+        });
 }
 
 void CHWIREControlExt::OnClearAll() {

@@ -9,14 +9,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 
-#include "kit/startup_sequence.h"
+#include "pagekit/communication_failure.h"
 #include "pagekit/hex_field.h"
+#include "pagekit/page_text.h"
+#include "pagekit/save_file.h"
 #include "pagekit/sheet_services.h"
 #include "pagekit/ui_services.h"
 #include "tools/trace_format.h"
@@ -42,9 +43,7 @@ constexpr int kStartFieldWidth = 60;
 constexpr int kListWidth = 620;
 constexpr int kListHeight = 360;
 
-QString Text(const char* text) {
-    return QString::fromLatin1(text);
-}
+using pagekit::Text;
 
 }  // namespace
 
@@ -182,9 +181,7 @@ void CTraceDialog::reject() {
 }
 
 void CTraceDialog::CommunicationFailure() {
-    pagekit::UiServices& ui = m_sheet.Ui();
-    ui.ShowError(this, Text(kit::kCommunicationMessage));
-    ui.RequestQuit();
+    pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
 }
 
 void CTraceDialog::OnMove(Move move) {
@@ -229,31 +226,23 @@ void CTraceDialog::SaveTrace() {
     request.filter = kTraceFilter;
     request.defaultExtension = Text(kTraceExtension);
     request.overwritePrompt = true;
-    const QString path = ui.SaveFileName(request);
-    if (path.isEmpty()) {
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ui.ShowError(this, Text(kSaveResultsMessage));
-        return;
-    }
-    TraceSaveStatus status = TraceSaveStatus::kDone;
-    {
-        const pagekit::WaitCursor wait(ui);
-        const std::string fileName = QFileInfo(path).fileName().toStdString();
-        status = WriteWholeTrace(m_sheet.Kit(), fileName, UtcNow(), [&file](std::string_view text) {
-            return file.write(text.data(), static_cast<qint64>(text.size())) ==
-                   static_cast<qint64>(text.size());
-        });
-    }
-    if (status == TraceSaveStatus::kKitFailed) {
-        file.cancelWriting();
+    const pagekit::SaveOutcome outcome =
+        pagekit::SaveWithDialog(ui, request, Text(kSaveResultsMessage),
+                                [this, &ui](const pagekit::TextSink& sink, const QString& path) {
+                                    const pagekit::WaitCursor wait(ui);
+                                    const std::string fileName = QFileInfo(path).fileName().toStdString();
+                                    switch (WriteWholeTrace(m_sheet.Kit(), fileName, UtcNow(), sink)) {
+                                        case TraceSaveStatus::kDone:
+                                            return pagekit::WriteOutcome::kWritten;
+                                        case TraceSaveStatus::kKitFailed:
+                                            return pagekit::WriteOutcome::kStopped;
+                                        case TraceSaveStatus::kWriteFailed:
+                                            break;
+                                    }
+                                    return pagekit::WriteOutcome::kFailed;
+                                });
+    if (outcome == pagekit::SaveOutcome::kStopped) {
         CommunicationFailure();
-        return;
-    }
-    if (status != TraceSaveStatus::kDone || !file.commit()) {
-        ui.ShowError(this, Text(kSaveResultsMessage));
     }
 }
 
