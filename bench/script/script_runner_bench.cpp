@@ -28,6 +28,7 @@
 #include "script/ui/script_page.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
+#include "tests/support/emulated_kit.h"
 
 namespace {
 
@@ -52,14 +53,10 @@ double WireLimitPerSecond() {
     return 1e6 / (byteUs * kRequestBytes);
 }
 
+// The emulated kit from its defaults, its firmware running at the run speed.
 bool OpenRunningKit(ts8840::kit::CKitInterface& kit) {
     kitsim_reset();
-    kit.Link().SetLibraryPath(TS8840_KITSIM_PATH);
-    if (!kit.Link().LoadLibraryEntries() || !kit.Link().OpenKit()) {
-        return false;
-    }
-    kitsim_start_firmware();
-    return kit.Link().SetRunSpeed();
+    return ts8840::testing::EmulatedKitSession::OpenRunning(kit);
 }
 
 // Notes when the console printed "Script running..." and "Script finished" and drops everything else.
@@ -159,8 +156,8 @@ void BM_PageServesTextOutput(benchmark::State& state) {
     for (auto _ : state) {
         kitsim_reset();
         ts8840::shell::SheetHarnessOptions options;
-        options.libraryPath = TS8840_KITSIM_PATH;
-        options.firmwareFolder = TS8840_FIRMWARE_FOLDER;
+        options.libraryPath = ts8840::testing::EmulatorPath();
+        options.firmwareFolder = ts8840::testing::FirmwareFolder();
         ts8840::shell::SheetHarness harness(options, {ts8840::script::ScriptPage()});
         if (!harness.StartAndWait()) {
             state.SkipWithError("the sheet did not start");
