@@ -12,6 +12,7 @@
 
 #include "kit/kit_interface.h"
 #include "kit/startup_sequence.h"
+#include "pagekit/communication_failure.h"
 #include "pagekit/sheet_services.h"
 #include "pagekit/ui_services.h"
 
@@ -92,8 +93,7 @@ void COptionsDlg::accept() {
     const int choice = m_clock->currentIndex();
     if (!m_sheet.Kit().SetBusClock(ClockCode(choice))) {
         // The dialog stays open; the program ends once the message has been read.
-        m_sheet.Ui().ShowError(this, QString::fromLatin1(kit::kCommunicationMessage));
-        m_sheet.Ui().RequestQuit();
+        pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
         return;
     }
     m_clockChoice = choice;
