@@ -12,8 +12,9 @@
 
 #include "kit/kit_interface.h"
 #include "kit/startup_sequence.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
+#include "pagekit/communication_failure.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 
 namespace ts8840::shell {
 
@@ -36,7 +37,7 @@ constexpr ClockEntry kClocks[COptionsDlg::kClockChoiceCount] = {
 
 }  // namespace
 
-COptionsDlg::COptionsDlg(ISheetServices& sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
+COptionsDlg::COptionsDlg(pagekit::ISheetServices& sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
     setWindowTitle(QString::fromLatin1(kTitle));
     m_clock = new QComboBox;
     for (const ClockEntry& entry : kClocks) {
@@ -92,8 +93,7 @@ void COptionsDlg::accept() {
     const int choice = m_clock->currentIndex();
     if (!m_sheet.Kit().SetBusClock(ClockCode(choice))) {
         // The dialog stays open; the program ends once the message has been read.
-        m_sheet.Ui().ShowError(this, QString::fromLatin1(kit::kCommunicationMessage));
-        m_sheet.Ui().RequestQuit();
+        pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
         return;
     }
     m_clockChoice = choice;

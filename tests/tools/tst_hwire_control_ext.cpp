@@ -16,6 +16,7 @@
 #include "tests/shell/sheet_test_support.h"
 #include "tests/support/emulated_kit.h"
 #include "tools/ui/hwire_control_ext.h"
+#include "tools/ui/tool_pages.h"
 
 using ts8840::shell::SheetHarness;
 using ts8840::testing::EmulatedKitSession;
@@ -85,7 +86,10 @@ class TestHwireControlExt : public QObject {
 private slots:
     void init() {
         kitsim_reset();
-        m_harness = std::make_unique<SheetHarness>(OnEmulator());
+        m_harness = std::make_unique<SheetHarness>(
+            OnEmulator(), ts8840::pagekit::SheetPageList{ts8840::tools::HwireControlPage(),
+                                                         ts8840::tools::HwireControlExt1Page(),
+                                                         ts8840::tools::HwireControlExt2Page()});
         QVERIFY(m_harness->StartAndWait());
         kitsim_set_timeout_scale(0.01);
         m_page = qobject_cast<CHWIREControlExt*>(m_harness->Sheet().Page(1));
