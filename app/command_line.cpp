@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "devices/console_device_commands.h"
 #include "image/console_image_commands.h"
 #include "kit/kit_interface.h"
 #include "kit/startup_sequence.h"
@@ -30,14 +31,18 @@ constexpr const char* kUsage =
     "  console                 start the kit, then read commands from standard input, one per line:\n"
     "                          info | header 1|2 | write ADDR DATA | write16 ADDR DATA |\n"
     "                          read ADDR | read16 ADDR | reset | table FILE | trace FILE |\n"
-    "                          load FILE | load-memory | program STUB IMAGE | run FILE.ksc | quit\n"
+    "                          load FILE | load-memory | program STUB IMAGE | run FILE.ksc |\n"
+    "                          pages | show KEY [\"LABEL\"] | set KEY \"LABEL\" VALUE |\n"
+    "                          press KEY \"BUTTON\" | reg KEY ADDR | setreg KEY ADDR VALUE |\n"
+    "                          writeall KEY | help | quit\n"
     "                          (table runs the enabled rows of a register-set file; trace saves the\n"
     "                          kit's whole H-WIRE trace to FILE; load puts a function image into the\n"
     "                          target, load-memory has the target load the image in its board's serial\n"
     "                          memory, program writes IMAGE there through the thick stub STUB;\n"
     "                          run compiles, downloads and runs a kit script; the lines after it\n"
     "                          answer its dialogs: empty or y for OK/Yes, n for No, a for Abort,\n"
-    "                          or a value; help lists the commands)\n"
+    "                          or a value; pages lists the device register pages, which show, set,\n"
+    "                          press, reg, setreg and writeall drive; help lists the commands)\n"
     "  compile FILE.ksc [--words]\n"
     "                          compile a kit script and write debug_file.txt in the current folder\n"
     "\n"
@@ -147,7 +152,9 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::string>& args) {
     return options;
 }
 
-void PrintUsage(std::ostream& out) { out << kUsage; }
+void PrintUsage(std::ostream& out) {
+    out << kUsage;
+}
 
 ConsoleLine ParseConsoleLine(std::string_view line) {
     ConsoleLine parsed;
@@ -212,6 +219,7 @@ struct ConsoleState {
     std::istream& in;
     std::ostream& out;
     script::ScriptConsole& scripts;
+    devices::CDeviceConsole& devices;
     std::uint8_t header = 1;
 };
 
@@ -230,6 +238,16 @@ Step FromStatus(tools::ConsoleStatus status) {
 
 Step FromImage(image::ImageResult result) {
     return result == image::ImageResult::kKitFailed ? Step::kKitFailed : Step::kNext;
+}
+
+// A row handled by the device pages' console: the words after the command, quotes removed.
+std::function<Step(ConsoleState&, const ConsoleLine&)> DeviceRow(std::string_view command) {
+    return [command](ConsoleState& state, const ConsoleLine& line) {
+        return devices::RunDeviceCommand(state.devices, command, line.words, state.out) ==
+                       devices::DeviceCommandStatus::kKitFailed
+                   ? Step::kKitFailed
+                   : Step::kNext;
+    };
 }
 
 std::filesystem::path Utf8Path(const std::string& text) {
@@ -263,6 +281,7 @@ std::vector<ConsoleRow> ConsoleCommands() {
              const std::string header = line.Word(0);
              if (header == "1" || header == "2") {
                  state.header = static_cast<std::uint8_t>(header[0] - '0');
+                 state.devices.SetHeader(state.header);
                  state.out << kOkLine << std::endl;
              } else {
                  state.out << kBadHeader << std::endl;
@@ -327,6 +346,13 @@ std::vector<ConsoleRow> ConsoleCommands() {
                             : Step::kNext;
              });
          }},
+        {"pages", "", "lists the device pages: key and tab title", DeviceRow("pages")},
+        {"show", "KEY [\"LABEL\"]", "every field of a device page, or one field's value", DeviceRow("show")},
+        {"set", "KEY \"LABEL\" VALUE", "sets a field of a device page as a user would", DeviceRow("set")},
+        {"press", "KEY \"BUTTON\"", "presses a button of a device page", DeviceRow("press")},
+        {"reg", "KEY ADDR", "the register as the device page composes it", DeviceRow("reg")},
+        {"setreg", "KEY ADDR VALUE", "sets a register value into the device page", DeviceRow("setreg")},
+        {"writeall", "KEY", "writes every register of the device page", DeviceRow("writeall")},
         {"quit", "", "ends the program (so does the end of input)",
          [](ConsoleState&, const ConsoleLine&) { return Step::kQuit; }},
     };
@@ -373,7 +399,8 @@ int RunConsole(const GlobalOptions& options, std::istream& in, std::ostream& out
     }
 
     script::ScriptConsole scripts(kitInterface);
-    ConsoleState state{kitInterface, in, out, scripts};
+    devices::CDeviceConsole deviceConsole(kitInterface);
+    ConsoleState state{kitInterface, in, out, scripts, deviceConsole};
     const std::vector<ConsoleRow> rows = ConsoleCommands();
     std::string text;
     while (std::getline(in, text)) {

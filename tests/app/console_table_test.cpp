@@ -85,10 +85,50 @@ TEST(ConsoleHelp, ListsEveryCommandWithOneLineEach) {
               "program STUB IMAGE      thick stub, then IMAGE into the board's serial memory\n"
               "run FILE.ksc            compiles, downloads and runs a kit script; the next lines answer its "
               "dialogs\n"
+              "pages                   lists the device pages: key and tab title\n"
+              "show KEY [\"LABEL\"]      every field of a device page, or one field's value\n"
+              "set KEY \"LABEL\" VALUE   sets a field of a device page as a user would\n"
+              "press KEY \"BUTTON\"      presses a button of a device page\n"
+              "reg KEY ADDR            the register as the device page composes it\n"
+              "setreg KEY ADDR VALUE   sets a register value into the device page\n"
+              "writeall KEY            writes every register of the device page\n"
               "quit                    ends the program (so does the end of input)\n"
               "help                    lists the commands\n"
               "A file name with blanks goes in double quotes.\n"
               "00\n");
+}
+
+// The device page rows reach the page models on the running kit: a field set, a write, the emulated
+// QX210's read-back and lock, a label with blanks in quotes, and the header shared with "header".
+TEST(ConsoleDevicePages, DriveTheEmulatedChipThroughThePages) {
+    const auto run = RunProgram({"--emulator", "console"},
+                                "pages\n"
+                                "set qx210-2 \"Rx 1st Mixer\" 1\n"
+                                "reg qx210-2 12\n"
+                                "press qx210-2 \"Write Rx Ctrl Reg\"\n"
+                                "read 12\n"
+                                "set qx210-1 PLL 1\n"
+                                "press qx210-1 \"Write PLL M and N Div Reg\"\n"
+                                "press qx210-1 \"Read N PLL Lock Status\"\n"
+                                "show qx210-1 \"N PLL Lock Status:\"\n"
+                                "press qx210-1 \"Read $E2\"\n"
+                                "show qx210-1 \"Rx Control Reg ($E2)\"\n"
+                                "show nosuch\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "qx210-1  QX210\\QX215 (1)\n"
+              "qx210-2  QX210\\QX215 (2)\n"
+              "ok\n"
+              "80\n"
+              "ok\n"
+              "80\n"
+              "ok\n"
+              "ok\n"
+              "ok\n"
+              "1\n"
+              "ok\n"
+              "80\n"
+              "Error - Unknown device page: nosuch\n");
 }
 
 }  // namespace
