@@ -73,9 +73,13 @@ std::uint8_t COptionsDlg::ClockCode(int choice) {
     return choice >= 0 && choice < kClockChoiceCount ? kClocks[choice].code : kClocks[kStartClockChoice].code;
 }
 
-QPushButton* COptionsDlg::OkButton() const { return m_buttons->button(QDialogButtonBox::Ok); }
+QPushButton* COptionsDlg::OkButton() const {
+    return m_buttons->button(QDialogButtonBox::Ok);
+}
 
-QPushButton* COptionsDlg::CancelButton() const { return m_buttons->button(QDialogButtonBox::Cancel); }
+QPushButton* COptionsDlg::CancelButton() const {
+    return m_buttons->button(QDialogButtonBox::Cancel);
+}
 
 void COptionsDlg::LoadFromSheet() {
     m_clock->setCurrentIndex(m_clockChoice);
@@ -104,8 +108,9 @@ void COptionsDlg::accept() {
 
 void COptionsDlg::OnSetName() {
     const std::string name = m_name->text().toLatin1().toStdString();
-    // WriteUserArea says nothing when the area is too small and reports a failed write itself
-    // (and asks for the end of the program); only a written name becomes the kit's name.
+    // WriteUserArea says nothing when the area is too small and reports a failed write, or an area
+    // whose size cannot be read, itself (and asks for the end of the program); only a written name
+    // becomes the kit's name.
     if (m_sheet.Kit().Link().WriteUserArea(name)) {
         m_sheet.Kit().SetKitName(name);
     }

@@ -54,6 +54,14 @@ constexpr int kDelayWidth = 60;
 
 using pagekit::Text;
 
+// A description's bytes as the user reads them: UTF-8 when they are, else the 8-bit code page of the
+// machine that wrote the file, taken as Latin-1.
+QString DescriptionText(const std::string& bytes) {
+    const auto size = static_cast<qsizetype>(bytes.size());
+    return IsValidUtf8(bytes) ? QString::fromUtf8(bytes.data(), size)
+                              : QString::fromLatin1(bytes.data(), size);
+}
+
 }  // namespace
 
 // The data field: capitals, and a typing limit of 2 or 4 that refuses only what would make the text
@@ -194,7 +202,9 @@ RegisterType CHWIREControlExt::RowType(int row) const {
 RegisterRow CHWIREControlExt::RowFromControls(int row) const {
     const RowControls& controls = m_rows[Index(row)];
     RegisterRow result;
-    result.description = controls.description->text().toStdString();
+    const QString description = controls.description->text();
+    result.description =
+        description == controls.shownDescription ? controls.loadedDescription : description.toStdString();
     result.address = controls.address->text().toStdString();
     result.type = RowType(row);
     result.data = controls.data->text().toStdString();
@@ -214,7 +224,12 @@ void CHWIREControlExt::SetRows(const RegisterRows& rows) {
     for (int r = 0; r < kRegisterRowCount; ++r) {
         const RegisterRow& row = rows[Index(r)];
         RowControls& controls = m_rows[Index(r)];
-        controls.description->setText(QString::fromStdString(row.description));
+        controls.description->setText(DescriptionText(row.description));
+        // A text the field had to shorten is no longer the loaded one.
+        controls.shownDescription = controls.description->text();
+        controls.loadedDescription = controls.shownDescription == DescriptionText(row.description)
+                                         ? row.description
+                                         : controls.shownDescription.toStdString();
         controls.address->setText(QString::fromStdString(row.address));
         {
             const QSignalBlocker blocker(controls.type);

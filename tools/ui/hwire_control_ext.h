@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "pagekit/header_choice.h"
 #include "tools/register_row.h"
@@ -52,6 +53,7 @@ public:
     QLineEdit* DelayField() const { return m_delay; }
 
     // The rows as the controls hold them, and the reverse (the type-change rule applies, then the data).
+    // A description keeps the bytes it was set with until the user changes it; a typed one is UTF-8.
     [[nodiscard]] RegisterRows RowsFromControls() const;
     void SetRows(const RegisterRows& rows);
 
@@ -64,6 +66,10 @@ private:
         QLineEdit* data = nullptr;
         DataFieldValidator* dataValidator = nullptr;
         QCheckBox* enable = nullptr;
+        // The description as loaded, byte for byte, and as shown: a description the user has not
+        // changed is saved with its own bytes, whatever code page wrote them.
+        std::string loadedDescription;
+        QString shownDescription;
     };
 
     static std::size_t Index(int row) { return static_cast<std::size_t>(row); }
