@@ -173,6 +173,12 @@ bool ScriptSession::Download() {
     if (!sendCommand(stop)) {
         return false;
     }
+    // The download frames get no reply: a kit that stopped answering on the way is found here, within the
+    // link's time-out, before the script is started and its runner waits for requests that never come.
+    bool tracePresent = false;
+    if (!m_kit.GetTraceStatus(&tracePresent)) {
+        return false;
+    }
     link::CFtdiLink& link = m_kit.Link();
     std::uint8_t byte = 0;
     std::size_t received = 0;

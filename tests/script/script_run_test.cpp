@@ -4,6 +4,9 @@
 // too large, a file that cannot be opened. The kit's own frames (download, start, stop) are checked at the
 // end.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <deque>
@@ -452,14 +455,78 @@ TEST_F(ScriptRunTest, RegisterAccessesGoToTheCurrentDeviceAndIntoTheTrace) {
 }
 
 TEST_F(ScriptRunTest, AKitThatStopsAnsweringAtTheEndIsACommunicationFailure) {
-    // The download and the start are the kit's last four commands: the trace query after the End gets
-    // nothing.
-    kitsim_set_stop_after(4);
+    // The download, the check after it and the start are the kit's last five commands: the trace query after
+    // the End gets nothing.
+    kitsim_set_stop_after(5);
     bool kitFailed = false;
     EXPECT_EQ(RunFile(m_folder.Write("test.ksc", " disp \"x\"\n stop\n"), "", &kitFailed),
               std::string(kRunning) + "x\n");
     EXPECT_TRUE(kitFailed);
 }
+
+TEST_F(ScriptRunTest, AKitThatStopsAnsweringDuringTheDownloadIsACommunicationFailure) {
+    // Two of the three download frames are taken; the check after the download gets nothing, so the script is
+    // never started and nothing waits for its requests.
+    kitsim_set_stop_after(2);
+    bool kitFailed = false;
+    EXPECT_EQ(
+        RunFile(m_folder.Write("test.ksc", " fopenw \"log.txt\"\n filew \"x\"\n stop\n"), "", &kitFailed),
+        "");
+    EXPECT_TRUE(kitFailed);
+}
+
+// A run stopped by SIGINT or SIGTERM, in a process of its own: a script that writes a text log, a wave file
+// and a binary file for ever. The signal aborts the run, every file is finished, then the signal ends the
+// process.
+class StopSignalTest : public ScriptRunFixture, public ::testing::TestWithParam<int> {};
+
+TEST_P(StopSignalTest, FinishesEveryFileThenEndsTheProgram) {
+    const std::filesystem::path script =
+        m_folder.Write("forever.ksc",
+                       "n word 0\n fopenw \"log.txt\"\nloop add 1 n\n filew \"item %u of the log\" n\n"
+                       " microdelay 20\n jmp loop\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        kit::CKitInterface kit;
+        if (!EmulatedKitSession::OpenRunning(kit)) {
+            _exit(3);
+        }
+        std::istringstream in;
+        std::ostringstream out;
+        ScriptConsole console(kit);
+        (void)console.Run(script.string(), in, out);
+        _exit(4);
+    }
+    const std::filesystem::path log = m_folder.Path() / "log.txt";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code error;
+    while ((!std::filesystem::exists(log, error) || std::filesystem::file_size(log, error) < 20000) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, GetParam());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), GetParam());
+    // The log is whole: every item written, each on its line, the last one too.
+    const std::string text = m_folder.Read("log.txt");
+    ASSERT_GT(text.size(), 20000U);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < text.size(); ++lines) {
+        const std::size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        ASSERT_EQ(text.substr(at, end - at), "item " + std::to_string(lines + 1) + " of the log");
+        at = end + 2;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
 
 // ---- Abort, as the page does it: messages handled one at a time from a queue ----
 
