@@ -82,7 +82,10 @@ ScriptFileService::Result ScriptFileService::OpenRead(std::uint8_t nameString, s
         case DataFileKind::kText: {
             // The scan format is the script's text: only a single integer conversion is accepted.
             const auto scan = ParseScanFormat(m_compiler.FormatScriptText(formatString, 0, false));
-            if (!scan || !m_reader.OpenText(path, *scan, items)) {
+            if (!scan) {
+                return Result::kFormatRefused;
+            }
+            if (!m_reader.OpenText(path, *scan, items)) {
                 return Result::kOpenFailed;
             }
             *listed = Formatted(kOpenedTextFormat, *items);

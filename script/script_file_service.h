@@ -29,7 +29,8 @@ public:
     static constexpr std::uint8_t kReplyBlock = 12;
     static constexpr std::uint8_t kReplyLastBlock = 13;
 
-    enum class Result { kDone, kOpenFailed, kStoreFailed, kSendFailed };
+    // kFormatRefused: the file is a text file and the scan format is not a single integer conversion.
+    enum class Result { kDone, kOpenFailed, kFormatRefused, kStoreFailed, kSendFailed };
 
     // File names are the directory (ending in a separator, or empty for the current folder) followed by the
     // formatted text of their string.

@@ -183,12 +183,16 @@ ScriptRunner::Fetch ScriptRunner::FetchByte(std::uint8_t* byte) {
     return Fetch::kByte;
 }
 
-bool ScriptRunner::Served(ScriptFileService::Result result, std::uint8_t nameString) {
+bool ScriptRunner::Served(ScriptFileService::Result result, std::uint8_t nameString,
+                          std::uint8_t formatString) {
     switch (result) {
         case ScriptFileService::Result::kDone:
             return true;
         case ScriptFileService::Result::kOpenFailed:
             Post(Message(ScriptMessageKind::kFOpenError, nameString));
+            return false;
+        case ScriptFileService::Result::kFormatRefused:
+            Post(Message(ScriptMessageKind::kFOpenError, formatString, kOpenFailedOnFormat));
             return false;
         case ScriptFileService::Result::kStoreFailed:
             Post(Message(ScriptMessageKind::kFStoreError, m_files->WriteFileString()));
@@ -206,7 +210,7 @@ bool ScriptRunner::Dispatch(const ScriptFrame& frame) {
         case kRequestOpenRead: {
             std::string listed;
             std::uint32_t items = 0;
-            if (!Served(m_files->OpenRead(b0, frame.Byte(1), &listed, &items), b0)) {
+            if (!Served(m_files->OpenRead(b0, frame.Byte(1), &listed, &items), b0, frame.Byte(1))) {
                 return false;
             }
             Post(Message(ScriptMessageKind::kPrint, 0, 0, listed));

@@ -75,7 +75,8 @@ private:
     [[nodiscard]] bool Dispatch(const ScriptFrame& frame);
     // Posts and waits for the handshake.
     void Post(ScriptMessage message);
-    [[nodiscard]] bool Served(ScriptFileService::Result result, std::uint8_t nameString);
+    [[nodiscard]] bool Served(ScriptFileService::Result result, std::uint8_t nameString,
+                              std::uint8_t formatString = 0);
     // Ends the receive notification and tells the page that this thread reads the link no more.
     void ReleaseLink();
 

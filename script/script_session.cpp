@@ -17,6 +17,8 @@ constexpr const char* kScriptFinished = "Script finished";
 constexpr const char* kScriptAbortedFormat = "Script aborted at line %u";
 constexpr const char* kUnableToOpenDataFile = "Error: Unable to open file: ";
 constexpr const char* kUnableToStoreData = "Error: Unable to store data: ";
+// Our own, in the same style: the file is fine, the scan format is not one integer conversion.
+constexpr const char* kInvalidScanFormat = "Error: Invalid scan format: ";
 constexpr const char* kRxQueueFull = "Error: Rx Queue is full";
 constexpr const char* kDebugFormat = "DBG - %u = %u";
 constexpr std::string_view kErrorPrefix = "Error";
@@ -277,6 +279,10 @@ void ScriptSession::Handle(const ScriptMessage& message) {
             m_results.AddLine(m_compiler.FormatRuntimeError(message.first, message.second));
             return;
         case ScriptMessageKind::kFOpenError:
+            if (message.second == kOpenFailedOnFormat) {
+                OnRunFailed(kInvalidScanFormat + m_compiler.FormatScriptText(message.first, 0, false), true);
+                return;
+            }
             OnRunFailed(kUnableToOpenDataFile + m_compiler.FormatScriptText(message.first, 0, true), true);
             return;
         case ScriptMessageKind::kFStoreError:

@@ -213,7 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DataFileThatCannotBeOpened", "n word 0\n fopenr \"missing.txt\" \"%d\" n\n stop\n",
                   "Error: Unable to open file: missing.txt\n"},
         ErrorCase{"ScanFormatThatIsNotOneInteger", "n word 0\n fopenr \"one.txt\" \"%s\" n\n stop\n",
-                  "Error: Unable to open file: one.txt\n"}));
+                  "Error: Invalid scan format: %s\n"},
+        ErrorCase{"ScanFormatOfAMissingFile", "n word 0\n fopenr \"missing.txt\" \"%5.2f\" n\n stop\n",
+                  "Error: Invalid scan format: %5.2f\n"}));
 
 // ---- The value-entry dialog ----
 
