@@ -3,6 +3,7 @@
 // the dialogs and the value entry, data files, and what the Script Handler lists for compile errors, a script
 // too large, a file that cannot be opened. The kit's own frames (download, start, stop) are checked at the
 // end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include "script_test_support.h"
 #include "sim/kitsim_control.h"
 #include "tests/support/emulated_kit.h"
+#include "tests/support/run_program.h"
 
 namespace ts8840::script {
 namespace {
@@ -477,9 +479,8 @@ TEST_F(ScriptRunTest, AKitThatStopsAnsweringDuringTheDownloadIsACommunicationFai
     EXPECT_TRUE(kitFailed);
 }
 
-// A run stopped by SIGINT or SIGTERM, in a process of its own: a script that writes a text log, a wave file
-// and a binary file for ever. The signal aborts the run, every file is finished, then the signal ends the
-// process.
+// A run stopped by SIGINT or SIGTERM, in the built program: a script that writes a text log for ever. The
+// signal aborts the run, the file is finished, then the signal ends the program.
 class StopSignalTest : public ScriptRunFixture, public ::testing::TestWithParam<int> {};
 
 TEST_P(StopSignalTest, FinishesEveryFileThenEndsTheProgram) {
@@ -487,19 +488,26 @@ TEST_P(StopSignalTest, FinishesEveryFileThenEndsTheProgram) {
         m_folder.Write("forever.ksc",
                        "n word 0\n fopenw \"log.txt\"\nloop add 1 n\n filew \"item %u of the log\" n\n"
                        " microdelay 20\n jmp loop\n");
+    int input[2] = {-1, -1};
+    ASSERT_EQ(pipe(input), 0);
+    const std::string program = ts8840::testing::ProgramPath();
+    const std::string folder = m_folder.Path().string();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        kit::CKitInterface kit;
-        if (!EmulatedKitSession::OpenRunning(kit)) {
-            _exit(3);
+        const int nothing = open("/dev/null", O_WRONLY);
+        dup2(input[0], 0);
+        dup2(nothing, 1);
+        dup2(nothing, 2);
+        close(input[1]);
+        if (chdir(folder.c_str()) == 0) {
+            execl(program.c_str(), program.c_str(), "--emulator", "console", static_cast<char*>(nullptr));
         }
-        std::istringstream in;
-        std::ostringstream out;
-        ScriptConsole console(kit);
-        (void)console.Run(script.string(), in, out);
-        _exit(4);
+        _exit(127);
     }
+    close(input[0]);
+    const std::string command = "run " + script.string() + "\n";
+    ASSERT_EQ(write(input[1], command.data(), command.size()), static_cast<ssize_t>(command.size()));
     const std::filesystem::path log = m_folder.Path() / "log.txt";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::error_code error;
@@ -510,6 +518,7 @@ TEST_P(StopSignalTest, FinishesEveryFileThenEndsTheProgram) {
     kill(child, GetParam());
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(input[1]);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), GetParam());
     // The log is whole: every item written, each on its line, the last one too.
