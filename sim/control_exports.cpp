@@ -259,4 +259,47 @@ uint16_t kitsim_script_data(uint32_t location) {
     return TheKit().ScriptDataWord(location);
 }
 
+void kitsim_set_timing(int64_t bytesPerMs, int64_t startMs, int64_t statusDelayUs) {
+    TheKit().Update([&](ts8840::sim::KitSettings& settings) {
+        settings.processBytesPerMs = std::max<int64_t>(bytesPerMs, 0);
+        settings.startMs = std::max<int64_t>(startMs, 0);
+        settings.loadStatusDelayUs = std::max<int64_t>(statusDelayUs, 0);
+    });
+}
+
+void kitsim_advance_clock_us(uint64_t us) {
+    TheKit().AdvanceClock(us);
+}
+
+int64_t kitsim_host_errors(void) {
+    return TheKit().HostErrors();
+}
+
+void kitsim_set_unplug_after(int64_t call) {
+    TheKit().Update(
+        [&](ts8840::sim::KitSettings& settings) { settings.unplugAfter = std::max<int64_t>(call, 0); });
+}
+
+void kitsim_set_eeprom_faults(int readFails, int userAreaWriteFails) {
+    TheKit().Update([&](ts8840::sim::KitSettings& settings) {
+        settings.eepromReadFails = readFails != 0;
+        settings.userAreaWriteFails = userAreaWriteFails != 0;
+    });
+}
+
+void kitsim_set_stray_bytes(int64_t count) {
+    TheKit().Update([&](ts8840::sim::KitSettings& settings) {
+        settings.strayBytes = std::clamp<int64_t>(count, 0, 4096);
+    });
+}
+
+void kitsim_press_reset(void) {
+    TheKit().PressReset();
+}
+
+void kitsim_set_script_error(int code) {
+    TheKit().Update(
+        [&](ts8840::sim::KitSettings& settings) { settings.scriptError = std::clamp(code, 0, 255); });
+}
+
 }  // extern "C"

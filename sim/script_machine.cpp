@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "sim/firmware.h"
 #include "sim/kit_output.h"
@@ -328,6 +329,7 @@ void ScriptMachine::Start() {
     m_timerRunning = false;
     m_timerPeriodMs = 0;
     m_vectors.fill(-1);
+    m_injectedError = static_cast<std::uint8_t>(m_firmware.m_settings.scriptError);
     if (!m_thread.joinable()) {
         m_kitMutex = &m_output.KitMutex();
         m_thread = std::thread(&ScriptMachine::ThreadLoop, this);
@@ -469,6 +471,11 @@ void ScriptMachine::RunSlice() {
         m_current = m_pc;
         if (m_pc >= m_program.size()) {
             Fail(kErrorPcOutOfRange);
+            break;
+        }
+        if (m_injectedError != 0) {
+            // A run-time error set from outside, so that the host's handling of every code can be tried.
+            Fail(std::exchange(m_injectedError, std::uint8_t{0}));
             break;
         }
         const Command command = m_program[m_pc++];
@@ -939,7 +946,7 @@ void ScriptMachine::RegisterAccess(std::uint8_t address, bool read, bool eightBi
     if (read) {
         std::uint16_t value = 0;
         if (target != nullptr) {
-            target->device.BeforeRead(address, target->registers);
+            m_firmware.ReadFromDevice(*target, address);
             value = target->registers[address];
         }
         if (eightBit) {

@@ -147,6 +147,7 @@ private:
     std::uint32_t m_timerPeriodMs = 0;
     SteadyClock::time_point m_timerNext;
     std::array<std::int64_t, 8> m_vectors{};  // -1: none
+    std::uint8_t m_injectedError = 0;         // a run-time error to end the script with at once (0: none)
 };
 
 }  // namespace ts8840::sim
