@@ -267,6 +267,11 @@ void kitsim_set_timing(int64_t bytesPerMs, int64_t startMs, int64_t statusDelayU
     });
 }
 
+void kitsim_set_load_status_delay_us(int64_t us) {
+    TheKit().Update(
+        [&](ts8840::sim::KitSettings& settings) { settings.loadStatusDelayUs = std::max<int64_t>(us, 0); });
+}
+
 void kitsim_advance_clock_us(uint64_t us) {
     TheKit().AdvanceClock(us);
 }

@@ -132,6 +132,8 @@ KITSIM_API uint16_t kitsim_script_data(uint32_t location);
    take startMs to start, bit 14 of $7E comes statusDelayUs after a load. Bytes that arrive while the kit is
    busy are lost. */
 KITSIM_API void kitsim_set_timing(int64_t bytesPerMs, int64_t startMs, int64_t statusDelayUs);
+/* Only the delay before bit 14 of $7E (tests that count the host's reads of $7E set 0). */
+KITSIM_API void kitsim_set_load_status_delay_us(int64_t us);
 /* Advances the kit clock as if that much time had passed (a test's stand-in for the host's pauses). */
 KITSIM_API void kitsim_advance_clock_us(uint64_t us);
 /* What a careful host never does, counted since the last reset: paced blocks the kit refused for their
