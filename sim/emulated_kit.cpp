@@ -892,16 +892,6 @@ void EmulatedKit::SetManufacturerId(const std::string& id) {
     m_manufacturerId = CappedText(id.c_str());
 }
 
-void EmulatedKit::SetBootVersion(int version) {
-    Lock lock = Locked();
-    m_settings.bootVersion = version == 2 ? 2 : 1;
-}
-
-void EmulatedKit::SetBootSilentPolls(int polls) {
-    Lock lock = Locked();
-    m_settings.bootSilentPolls = polls < -1 ? -1 : polls;
-}
-
 void EmulatedKit::StartFirmware() {
     Lock lock = Locked();
     RunFirmware();
@@ -910,31 +900,6 @@ void EmulatedKit::StartFirmware() {
 void EmulatedKit::RunFirmware() {
     m_firmwareRunning = true;
     m_firmware.Start(kDefaultMajorVersion, kDefaultMinorVersion);
-}
-
-void EmulatedKit::SetStopAfter(std::int64_t commands) {
-    Lock lock = Locked();
-    m_settings.stopAfter = commands < -1 ? -1 : commands;
-}
-
-void EmulatedKit::SetRefuseBlock(std::int64_t block) {
-    Lock lock = Locked();
-    m_settings.refuseBlock = block < 0 ? 0 : block;
-}
-
-void EmulatedKit::SetWrongReply(std::int64_t command) {
-    Lock lock = Locked();
-    m_settings.wrongReply = command < 0 ? 0 : command;
-}
-
-void EmulatedKit::SetTimeoutScale(double scale) {
-    Lock lock = Locked();
-    m_settings.timeoutScale = scale >= 0.0 ? scale : 0.0;
-}
-
-void EmulatedKit::SetVirtualClock(bool on) {
-    Lock lock = Locked();
-    m_settings.virtualClock = on;
 }
 
 std::uint64_t EmulatedKit::ClockUs() {
@@ -961,11 +926,6 @@ bool EmulatedKit::SetWireLog(const std::string& path) {
     Lock lock = Locked();
     m_settings.wireLog = path;
     return m_wireLog.Open(path);
-}
-
-void EmulatedKit::SetPassive(bool on) {
-    Lock lock = Locked();
-    m_settings.passive = on;
 }
 
 void EmulatedKit::Inject(const std::uint8_t* bytes, std::size_t count) {
@@ -1103,21 +1063,6 @@ bool EmulatedKit::ImageInfo(int header, bool memory, std::uint32_t* words, std::
     *words = static_cast<std::uint32_t>(image.words.size());
     *startAddress = image.startAddress;
     return true;
-}
-
-void EmulatedKit::SetWrongCompletion(std::int64_t completion) {
-    Lock lock = Locked();
-    m_settings.wrongCompletion = completion < 0 ? 0 : completion;
-}
-
-void EmulatedKit::SetWrongChecksum(std::int64_t block) {
-    Lock lock = Locked();
-    m_settings.wrongChecksum = block < 0 ? 0 : block;
-}
-
-void EmulatedKit::SetLoadStatusReads(std::int64_t reads) {
-    Lock lock = Locked();
-    m_settings.loadStatusReads = reads < -1 ? -1 : reads;
 }
 
 void EmulatedKit::QueueReplyWords(int header, const std::vector<std::uint16_t>& words) {

@@ -326,6 +326,7 @@ void ScriptMachine::Start() {
     m_buffers = {};
     m_interruptsOn = false;
     m_inInterrupt = false;
+    m_delayInterrupted = false;
     m_timerRunning = false;
     m_timerPeriodMs = 0;
     m_vectors.fill(-1);
@@ -408,8 +409,16 @@ bool ScriptMachine::MayRun(SteadyClock::time_point* wakeAt) {
             break;
         case Wait::kDelay:
             if (now < m_delayUntil) {
-                *wakeAt = m_delayUntil;
-                return false;
+                if (!TimerCanFire()) {
+                    *wakeAt = m_delayUntil;
+                    return false;
+                }
+                if (now < m_timerNext) {
+                    *wakeAt = std::min(m_delayUntil, m_timerNext);
+                    return false;
+                }
+                // The timer interrupts the delay; after its rfi the delay goes on for what is left of it.
+                m_delayInterrupted = true;
             }
             m_wait = Wait::kNone;
             break;
@@ -485,8 +494,12 @@ void ScriptMachine::RunSlice() {
     m_busyUntil = std::max(m_busyUntil, start) + kCommandTime * static_cast<std::int64_t>(executed);
 }
 
+bool ScriptMachine::TimerCanFire() const {
+    return m_timerRunning && m_interruptsOn && !m_inInterrupt && m_vectors[0] >= 0;
+}
+
 void ScriptMachine::CheckTimer() {
-    if (!m_timerRunning || !m_interruptsOn || m_inInterrupt || m_vectors[0] < 0) {
+    if (!TimerCanFire()) {
         return;
     }
     const auto now = SteadyClock::now();
@@ -739,6 +752,9 @@ void ScriptMachine::Execute(const Command& command) {
             m_stack.pop_back();
             if (command.code == 0x4A) {
                 m_inInterrupt = false;
+                if (std::exchange(m_delayInterrupted, false) && SteadyClock::now() < m_delayUntil) {
+                    m_wait = Wait::kDelay;
+                }
             }
             return;
         case 0x35:  // stop

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -163,6 +164,20 @@ TEST(ConsoleAgainstFaults, UnpluggedKitEndsTheProgramWithTheCommunicationMessage
                   "Error - Unable to communicate with KT5120 kit\nCheck connections and restart the program"),
               std::string::npos)
         << run.err;
+}
+
+// The timer keeps interrupting while the script waits in a delay: 100 ms at a period of 10 ms.
+TEST(ConsoleScript, TimerInterruptsFireDuringADelay) {
+    const std::string script = ::testing::TempDir() + "kitsim_tick.ksc";
+    std::ofstream(script) << "count word 0\n settimer 10\n setvect 0 tick\n intson\n starttimer\n delay 100\n"
+                             " stoptimer\n disp \"ticks %u\" count\n stop\ntick:\n add 1 count\n rfi\n";
+    const auto run = RunProgram({"--emulator", "console"}, "run " + script + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    unsigned ticks = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "Script running...\nticks %u\nScript finished", &ticks), 1)
+        << run.out;
+    EXPECT_GE(ticks, 5u) << run.out;
+    EXPECT_LE(ticks, 11u) << run.out;
 }
 
 // The run-time errors the kit's script machine sends only when told to, as the console lists them.
