@@ -125,7 +125,6 @@ TEST_F(HostStartupTest, ResetButtonAnswersTheResetPrompt) {
 TEST_F(HostStartupTest, UnreadableEepromEndsTheStartUp) {
     kitsim_set_eeprom_faults(1, 0);
     EmulatedKitSession::Prepare(m_kit);
-    m_startup.SetPollSleeper([](int) {});
     (void)Start(false);
     ASSERT_FALSE(m_report.messages.empty());
     EXPECT_EQ(m_report.messages[0].caption, "Error");
@@ -135,7 +134,6 @@ TEST_F(HostStartupTest, UnreadableEepromEndsTheStartUp) {
 
 TEST_F(HostStartupTest, UnwritableUserAreaReportsTheWriteFailure) {
     EmulatedKitSession::Prepare(m_kit);
-    m_startup.SetPollSleeper([](int) {});
     ASSERT_TRUE(Start(false));
     kitsim_set_eeprom_faults(0, 1);
     EXPECT_FALSE(m_kit.Link().WriteUserArea("BENCH2"));
