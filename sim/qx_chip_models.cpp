@@ -92,7 +92,7 @@ std::optional<ChipKind> QxChipKindOf(std::string_view lowerName) {
 }
 
 bool QxChipAfterWrite(ChipKind kind, std::uint8_t address, ChipRegisters& registers) {
-    if (HasGeneralResetRegister(kind) && address == kResetRegister && (registers[address] & 0xFF) == 0) {
+    if (HasGeneralResetRegister(kind) && address == kResetRegister && registers[address] == 0) {
         return true;
     }
     switch (kind) {
