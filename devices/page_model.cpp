@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint8_t kHeader1 = 1;
 constexpr char kOccurrenceMark = '#';
+constexpr const char* kUnitlessEdit = "text";
 
 bool IsTextPart(const FieldDescription& field, const FieldRef& ref) {
     return ref.sliderEdit || field.kind == FieldKind::kEdit || field.kind == FieldKind::kDisplay;
@@ -214,7 +215,9 @@ int CPageModel::Occurrence(std::size_t index, bool sliderEdit) const {
 std::string CPageModel::BaseName(const FieldRef& ref) const {
     const FieldDescription& field = m_description->fields[ref.index];
     if (ref.sliderEdit) {
-        return field.label + " " + field.slider.unit;
+        // A slider without a unit names its edit "<label> text".
+        return field.label + " " +
+               (field.slider.unit.empty() ? std::string(kUnitlessEdit) : field.slider.unit);
     }
     return field.label;
 }

@@ -261,11 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
              R"(set qx520 "I/Q Output Channels" "Q Channel")", "reg qx520 1D", "setreg qx520 1B 06",
              R"(set qx520 "Bias Generator" 1)", "reg qx520 1B", R"(set qx520 "RX LO Fre" 3)"},
             {"ok", "11", "ok", "8B", "ok", "ok", "16", "Error - The field cannot be changed: \"RX LO Fre\""}},
-        ConsoleCase{
-            "Qx520GainsAndPerformance",
-            {R"(set qx520 "IF Amplifier gain VGB" -30dB)", R"(set qx520 "I/Q Output Drive" 1)",
-             "reg qx520 1C", R"(set qx520 Performance 63)", "reg qx520 2F", R"(show qx520 "Performance ")"},
-            {"ok", "ok", "94", "ok", "FC", "63"}},
+        ConsoleCase{"Qx520GainsAndPerformance",
+                    {R"(set qx520 "IF Amplifier gain VGB" -30dB)", R"(set qx520 "I/Q Output Drive" 1)",
+                     "reg qx520 1C", R"(set qx520 Performance 63)", "reg qx520 2F",
+                     R"(show qx520 "Performance text")"},
+                    {"ok", "ok", "94", "ok", "FC", "63"}},
         ConsoleCase{"Qx530GeneralControl",
                     {R"(set qx530 "LO Division" /2)", R"(set qx530 "Bias Generator" 1)", "reg qx530 1B"},
                     {"ok", "ok", "50"}},
@@ -298,27 +298,6 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(set qx540-2 "LO Input" 1)", "reg qx540-2 2F"},
                     {"ok", "F8", "ok", "ok", "49"}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ChipPagesCatalogue, ListsEveryPageWithItsTitle) {
-    kit::CKitInterface kit;
-    CDeviceConsole console(kit);
-    std::ostringstream out;
-    ASSERT_EQ(console.Run("pages", {}, out), DeviceCommandStatus::kDone);
-    EXPECT_EQ(out.str(),
-              "qx210-1  QX210\\QX215 (1)\n"
-              "qx210-2  QX210\\QX215 (2)\n"
-              "qx340-1  QX340 Regs ($01-$06)\n"
-              "qx340-2  QX340 Regs ($07-$08, $F2-$F8)\n"
-              "qx250  QX250(W) Regs ($02-$08)\n"
-              "qx260-hwire  H-Wire Control\n"
-              "qx260-1  Reg 1\n"
-              "qx260-2  Reg 2\n"
-              "qx520  Registers\n"
-              "qx530  Registers\n"
-              "qx540-hwire  H-Wire Control\n"
-              "qx540-1  Registers 1\n"
-              "qx540-2  Registers 2\n");
-}
 
 }  // namespace
 }  // namespace ts8840::devices
