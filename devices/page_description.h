@@ -68,9 +68,9 @@ struct SliderSpec {
     double valueOffset = 0.0;
     // Slider position of a code set into the page, where the positions' codes cannot say it (two codes
     // meaning the same position); empty: from positionCodes, or the code itself.
-    std::function<int(std::uint32_t code)> positionOfCode;
+    std::function<int(std::uint32_t code)> positionOfCode{};
     // With codeFromText: the code of the edit's text; empty: trunc(value / scale).
-    std::function<std::uint32_t(std::string_view text)> codeOfText;
+    std::function<std::uint32_t(std::string_view text)> codeOfText{};
 };
 
 // Typing rules and checks of a text field.
@@ -97,7 +97,7 @@ struct ReadbackSpec {
     std::string readButton;  // the button beside it ("Read $E1"); empty when another button fills it
     // Further registers that hold the display's higher bytes, next more significant first ("PLL M" shows
     // $D2 $D1 $D0: address $D0, upper {$D1, $D2}); each read sets its byte of the shown value.
-    std::vector<std::uint8_t> upperAddresses;
+    std::vector<std::uint8_t> upperAddresses{};
 };
 
 struct FieldDescription {
@@ -115,7 +115,7 @@ struct FieldDescription {
     std::string defaultText;  // kEdit fields that no register holds: the text after RestoreDefaults
     // Label of a check box of the page: while it is checked, the field's bits hold the complement of its
     // code (on top of `inverted`). Empty: never.
-    std::string invertedWhen;
+    std::string invertedWhen{};
     bool disabled = false;      // shown greyed: the user cannot change it (register values still can)
     bool radioButtons = false;  // kList shown as a group of radio buttons, one per item
 };
@@ -162,12 +162,12 @@ struct PageDescription {
     std::function<void(CPageModel&, std::size_t fieldIndex)> onUserChange;
     // Called while a slider moves and when its scroll ends, after its edit has followed the position and
     // before onUserChange; for rules that need the position (linked sliders, texts the scale cannot say).
-    std::function<void(CPageModel&, std::size_t fieldIndex, int position)> onScroll;
+    std::function<void(CPageModel&, std::size_t fieldIndex, int position)> onScroll{};
     // Called after the user typed into an edit or a slider's edit (the slider has followed the text as its
     // description says), before onUserChange.
-    std::function<void(CPageModel&, const FieldRef& ref)> onUserText;
+    std::function<void(CPageModel&, const FieldRef& ref)> onUserText{};
     // Called after a register value has been set into the page (SetRegister, RestoreDefaults).
-    std::function<void(CPageModel&, std::uint8_t address)> afterRegisterSet;
+    std::function<void(CPageModel&, std::uint8_t address)> afterRegisterSet{};
 
     [[nodiscard]] const RegisterDescription* FindRegister(std::uint8_t address) const;
     [[nodiscard]] bool IsReadback(std::uint8_t address) const;
