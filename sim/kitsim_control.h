@@ -95,7 +95,8 @@ KITSIM_API uint16_t kitsim_port_value(int port);
 KITSIM_API uint16_t kitsim_port_config(int port);
 KITSIM_API void kitsim_set_port_inputs(int port, uint16_t levels);
 
-/* The chip model of a header's target ("plain", "qx210"), until the next reset; returns 0 for an unknown
+/* The chip model of a header's target ("plain", "qx210", "qx340", "qx250", "qx260", "qx520", "qx530",
+   "qx540"), until the next reset; returns 0 for an unknown
    header or name. */
 KITSIM_API int kitsim_set_target_chip(int header, const char* chip);
 
