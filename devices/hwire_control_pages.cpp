@@ -8,7 +8,7 @@
 #include "devices/page_model.h"
 #include "devices/qx260_pages.h"
 #include "devices/qx5x0_pages.h"
-#include "tools/hwire_access.h"
+#include "kit/hwire_access.h"
 
 namespace ts8840::devices {
 
@@ -53,31 +53,31 @@ void ShowError(CPageModel& page, const std::string& message) {
 ActionResult Write(CPageModel& page, WriteHeader rule) {
     const std::string address = page.Value(IndexOf(page, kAddress)).text;
     const std::string data = page.Value(IndexOf(page, kData)).text;
-    std::string message = tools::CheckAddressText(address);
+    std::string message = kit::CheckAddressText(address);
     if (message.empty()) {
-        message = tools::CheckDataText(data);
+        message = kit::CheckDataText(data);
     }
     if (!message.empty()) {
         ShowError(page, message);
         return ActionResult::kDone;
     }
     CWaitCursor wait(page.Host());
-    const tools::AccessResult result =
-        tools::WriteRegisterText(page.Host().Kit(), address, data, true, HeaderOf(page, rule));
-    return result.status == tools::AccessStatus::kDone ? ActionResult::kDone : page.KitFailed();
+    const kit::AccessResult result =
+        kit::WriteRegisterText(page.Host().Kit(), address, data, true, HeaderOf(page, rule));
+    return result.status == kit::AccessStatus::kDone ? ActionResult::kDone : page.KitFailed();
 }
 
 ActionResult Read(CPageModel& page) {
     const std::string address = page.Value(IndexOf(page, kReadAddress)).text;
-    const std::string message = tools::CheckAddressText(address);
+    const std::string message = kit::CheckAddressText(address);
     if (!message.empty()) {
         ShowError(page, message);
         return ActionResult::kDone;
     }
     CWaitCursor wait(page.Host());
-    const tools::AccessResult result =
-        tools::ReadRegisterText(page.Host().Kit(), address, true, ChosenHeader(page, kTargetGroup));
-    if (result.status != tools::AccessStatus::kDone) {
+    const kit::AccessResult result =
+        kit::ReadRegisterText(page.Host().Kit(), address, true, ChosenHeader(page, kTargetGroup));
+    if (result.status != kit::AccessStatus::kDone) {
         return page.KitFailed();
     }
     page.SetText(IndexOf(page, kReadData), result.readText);

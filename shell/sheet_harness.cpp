@@ -2,9 +2,6 @@
 #include "shell/sheet_harness.h"
 
 #include <QTest>
-#include <cstdint>
-
-#include "sim/kitsim_control.h"
 
 namespace ts8840::shell {
 
@@ -17,9 +14,8 @@ SheetHarness::SheetHarness(const SheetHarnessOptions& options, pagekit::SheetPag
     if (!options.firmwareFolder.empty()) {
         m_kit.SetFirmwareFolder(options.firmwareFolder);
     }
-    if (options.shortLoaderPauses) {
-        // The pauses pass on the emulated kit's clock: the kit still sees them, the test does not wait.
-        m_kit.SetSleeper([](int ms) { kitsim_advance_clock_us(static_cast<std::uint64_t>(ms) * 1000); });
+    if (options.loaderSleeper) {
+        m_kit.SetSleeper(options.loaderSleeper);
     }
     m_sheet =
         std::make_unique<CTS8840Sheet>(m_kit, m_ui, *m_settings, std::move(pages), std::move(showTrace));

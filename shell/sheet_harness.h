@@ -5,6 +5,7 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,9 @@ namespace ts8840::shell {
 struct SheetHarnessOptions {
     std::string libraryPath;        // the bridge library (the emulated kit's file in the tests)
     std::string firmwareFolder;     // where the firmware file lies; empty: beside the test program
-    bool shortLoaderPauses = true;  // the firmware download's pauses pass on the emulated kit's clock
+    // The firmware download's pauses; the tests pass one that moves the emulated kit's clock instead of
+    // waiting. Empty: real pauses.
+    std::function<void(int ms)> loaderSleeper;
 };
 
 class SheetHarness {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "tools/hwire_access.h"
+#include "kit/hwire_access.h"
 
 namespace ts8840::tools {
 
@@ -36,8 +36,8 @@ ConsoleStatus ConsoleWriteRegister(kit::CKitInterface& kit, std::uint8_t header,
         out << kDataTooLong << std::endl;
         return ConsoleStatus::kDone;
     }
-    const AccessResult result = WriteRegisterText(kit, address, data, eightBit, header);
-    if (result.status == AccessStatus::kKitFailed) {
+    const kit::AccessResult result = kit::WriteRegisterText(kit, address, data, eightBit, header);
+    if (result.status == kit::AccessStatus::kKitFailed) {
         return ConsoleStatus::kKitFailed;
     }
     out << (result.IsValidationError() ? result.message : std::string(kConsoleOkLine)) << std::endl;
@@ -51,8 +51,8 @@ ConsoleStatus ConsoleReadRegister(kit::CKitInterface& kit, std::uint8_t header, 
         out << kAddressTooLong << std::endl;
         return ConsoleStatus::kDone;
     }
-    const AccessResult result = ReadRegisterText(kit, address, eightBit, header);
-    if (result.status == AccessStatus::kKitFailed) {
+    const kit::AccessResult result = kit::ReadRegisterText(kit, address, eightBit, header);
+    if (result.status == kit::AccessStatus::kKitFailed) {
         return ConsoleStatus::kKitFailed;
     }
     out << (result.IsValidationError() ? result.message : result.readText) << std::endl;
@@ -60,7 +60,7 @@ ConsoleStatus ConsoleReadRegister(kit::CKitInterface& kit, std::uint8_t header, 
 }
 
 ConsoleStatus ConsoleGeneralReset(kit::CKitInterface& kit, std::uint8_t header, std::ostream& out) {
-    if (GeneralResetHeader(kit, header).status == AccessStatus::kKitFailed) {
+    if (kit::GeneralResetHeader(kit, header).status == kit::AccessStatus::kKitFailed) {
         return ConsoleStatus::kKitFailed;
     }
     out << kConsoleOkLine << std::endl;

@@ -16,18 +16,18 @@ RowResult Invalid(std::string message, RowField field) {
     return result;
 }
 
-RowResult FromAccess(const AccessResult& access) {
+RowResult FromAccess(const kit::AccessResult& access) {
     switch (access.status) {
-        case AccessStatus::kInvalidAddress:
+        case kit::AccessStatus::kInvalidAddress:
             return Invalid(access.message, RowField::kAddress);
-        case AccessStatus::kInvalidData:
+        case kit::AccessStatus::kInvalidData:
             return Invalid(access.message, RowField::kData);
-        case AccessStatus::kKitFailed: {
+        case kit::AccessStatus::kKitFailed: {
             RowResult result;
             result.status = RowStatus::kKitFailed;
             return result;
         }
-        case AccessStatus::kDone:
+        case kit::AccessStatus::kDone:
             break;
     }
     RowResult result;
@@ -39,13 +39,13 @@ RowResult FromAccess(const AccessResult& access) {
 
 RowResult CheckRow(const RegisterRow& row) {
     if (row.type == RegisterType::kNone) {
-        return Invalid(kSelectTypeMessage, RowField::kType);
+        return Invalid(kit::kSelectTypeMessage, RowField::kType);
     }
-    if (std::string message = CheckAddressText(row.address); !message.empty()) {
+    if (std::string message = kit::CheckAddressText(row.address); !message.empty()) {
         return Invalid(std::move(message), RowField::kAddress);
     }
     if (IsWriteType(row.type)) {
-        if (std::string message = CheckDataText(row.data); !message.empty()) {
+        if (std::string message = kit::CheckDataText(row.data); !message.empty()) {
             return Invalid(std::move(message), RowField::kData);
         }
     }
@@ -54,13 +54,13 @@ RowResult CheckRow(const RegisterRow& row) {
 
 RowResult RunRow(kit::CKitInterface& kit, const RegisterRow& row, std::uint8_t header) {
     if (row.type == RegisterType::kNone) {
-        return Invalid(kSelectTypeMessage, RowField::kType);
+        return Invalid(kit::kSelectTypeMessage, RowField::kType);
     }
     const bool eightBit = IsEightBitType(row.type);
     if (IsWriteType(row.type)) {
-        return FromAccess(WriteRegisterText(kit, row.address, row.data, eightBit, header));
+        return FromAccess(kit::WriteRegisterText(kit, row.address, row.data, eightBit, header));
     }
-    return FromAccess(ReadRegisterText(kit, row.address, eightBit, header));
+    return FromAccess(kit::ReadRegisterText(kit, row.address, eightBit, header));
 }
 
 bool TakesRow(AllOperation operation, const RegisterRow& row) {

@@ -158,6 +158,7 @@ void BM_PageServesTextOutput(benchmark::State& state) {
         ts8840::shell::SheetHarnessOptions options;
         options.libraryPath = ts8840::testing::EmulatorPath();
         options.firmwareFolder = ts8840::testing::FirmwareFolder();
+        options.loaderSleeper = ts8840::testing::KitClockSleeper();
         ts8840::shell::SheetHarness harness(options, {ts8840::script::ScriptPage()});
         if (!harness.StartAndWait()) {
             state.SkipWithError("the sheet did not start");

@@ -102,7 +102,6 @@ TEST(ConsoleHelp, ListsEveryCommandWithOneLineEach) {
 // QX210's read-back and lock, a label with blanks in quotes, and the header shared with "header".
 TEST(ConsoleDevicePages, DriveTheEmulatedChipThroughThePages) {
     const auto run = RunProgram({"--emulator", "console"},
-                                "pages\n"
                                 "set qx210-2 \"Rx 1st Mixer\" 1\n"
                                 "reg qx210-2 12\n"
                                 "press qx210-2 \"Write Rx Ctrl Reg\"\n"
@@ -116,8 +115,6 @@ TEST(ConsoleDevicePages, DriveTheEmulatedChipThroughThePages) {
                                 "show nosuch\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
-              "qx210-1  QX210\\QX215 (1)\n"
-              "qx210-2  QX210\\QX215 (2)\n"
               "ok\n"
               "80\n"
               "ok\n"

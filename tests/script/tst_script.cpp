@@ -45,6 +45,7 @@ SheetHarnessOptions OnEmulator() {
     SheetHarnessOptions options;
     options.libraryPath = ts8840::testing::EmulatorPath();
     options.firmwareFolder = ts8840::testing::FirmwareFolder();
+    options.loaderSleeper = ts8840::testing::KitClockSleeper();
     return options;
 }
 

@@ -15,6 +15,7 @@ inline shell::SheetHarnessOptions OnEmulator(const QString& firmwareFolder = {})
     shell::SheetHarnessOptions options;
     options.libraryPath = EmulatorPath();
     options.firmwareFolder = firmwareFolder.isEmpty() ? FirmwareFolder() : firmwareFolder.toStdString();
+    options.loaderSleeper = KitClockSleeper();
     return options;
 }
 

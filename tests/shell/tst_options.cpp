@@ -248,7 +248,7 @@ void TestOptions::setName() {
 void TestOptions::eepromFaultsEndTheProgramWithTheirMessage() {
     {
         kitsim_set_kit_name("BENCH1");
-        SheetHarness harness(OnEmulator());
+        SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
         QVERIFY(harness.StartAndWait());
         COptionsDlg* options = harness.Sheet().OptionsDialog();
         options->LoadFromSheet();
@@ -263,7 +263,7 @@ void TestOptions::eepromFaultsEndTheProgramWithTheirMessage() {
     }
     kitsim_reset();
     kitsim_set_eeprom_faults(1, 0);
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.Start());
     QVERIFY(QTest::qWaitFor([&] { return harness.Ui().QuitRequested(); }, 10000));
     QVERIFY(harness.Ui().MessageTexts().contains(QStringLiteral("Error - Reading FTDIs EEPROM")));

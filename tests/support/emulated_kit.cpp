@@ -13,6 +13,10 @@ std::string FirmwareFolder() {
     return TS8840_FIRMWARE_FOLDER;
 }
 
+std::function<void(int ms)> KitClockSleeper() {
+    return [](int ms) { kitsim_advance_clock_us(static_cast<std::uint64_t>(ms) * 1000); };
+}
+
 EmulatedKitSession::EmulatedKitSession() {
     kitsim_reset();
 }
@@ -25,7 +29,7 @@ void EmulatedKitSession::Prepare(kit::CKitInterface& kit) {
     kit.SetFirmwareFolder(FirmwareFolder());
     // The host's pauses pass on the kit's clock instead of the test's: a pause the host left out would
     // still lose bytes, as on a real kit.
-    kit.SetSleeper([](int ms) { kitsim_advance_clock_us(static_cast<std::uint64_t>(ms) * 1000); });
+    kit.SetSleeper(KitClockSleeper());
 }
 
 bool EmulatedKitSession::OpenRunning(kit::CKitInterface& kit) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
 [[nodiscard]] std::string EmulatorWithoutCyclePortPath();
 // Folder holding the sample firmware file.
 [[nodiscard]] std::string FirmwareFolder();
+// A sleeper for the loader's pauses that moves the emulated kit's clock instead of waiting: the kit
+// still sees the pauses, the test does not wait for them.
+[[nodiscard]] std::function<void(int ms)> KitClockSleeper();
 
 // Resets the emulated kit on construction and on destruction, so every test starts from defaults.
 class EmulatedKitSession {

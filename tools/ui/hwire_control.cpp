@@ -18,7 +18,7 @@
 #include "pagekit/page_text.h"
 #include "pagekit/sheet_services.h"
 #include "pagekit/ui_services.h"
-#include "tools/hwire_access.h"
+#include "kit/hwire_access.h"
 
 namespace ts8840::tools {
 
@@ -115,33 +115,33 @@ CHWIREControl::CHWIREControl(pagekit::ISheetServices& sheet, QWidget* parent)
     connect(m_resetButton, &QPushButton::clicked, this, &CHWIREControl::OnGeneralReset);
 }
 
-void CHWIREControl::ShowResult(const AccessResult& result) {
+void CHWIREControl::ShowResult(const kit::AccessResult& result) {
     pagekit::UiServices& ui = m_sheet.Ui();
     if (result.IsValidationError()) {
         ui.ShowError(this, QString::fromStdString(result.message));
-    } else if (result.status == AccessStatus::kKitFailed) {
+    } else if (result.status == kit::AccessStatus::kKitFailed) {
         pagekit::ShowCommunicationFailure(ui, this);
     }
 }
 
 void CHWIREControl::OnWrite() {
-    const AccessResult result =
-        WriteRegisterText(m_sheet.Kit(), m_writeAddress->text().toStdString(),
+    const kit::AccessResult result =
+        kit::WriteRegisterText(m_sheet.Kit(), m_writeAddress->text().toStdString(),
                           m_writeData->text().toStdString(), m_write8->isChecked(), m_headers->Header());
     ShowResult(result);
 }
 
 void CHWIREControl::OnRead() {
-    const AccessResult result = ReadRegisterText(m_sheet.Kit(), m_readAddress->text().toStdString(),
+    const kit::AccessResult result = kit::ReadRegisterText(m_sheet.Kit(), m_readAddress->text().toStdString(),
                                                  m_read8->isChecked(), m_headers->Header());
-    if (result.status == AccessStatus::kDone) {
+    if (result.status == kit::AccessStatus::kDone) {
         m_readData->setText(QString::fromStdString(result.readText));
     }
     ShowResult(result);
 }
 
 void CHWIREControl::OnGeneralReset() {
-    ShowResult(GeneralResetHeader(m_sheet.Kit(), m_headers->Header()));
+    ShowResult(kit::GeneralResetHeader(m_sheet.Kit(), m_headers->Header()));
 }
 
 }  // namespace ts8840::tools

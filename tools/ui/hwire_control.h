@@ -15,9 +15,11 @@ namespace ts8840::pagekit {
 class ISheetServices;
 }
 
-namespace ts8840::tools {
-
+namespace ts8840::kit {
 struct AccessResult;
+}
+
+namespace ts8840::tools {
 
 class CHWIREControl : public QWidget {
     Q_OBJECT
@@ -44,7 +46,7 @@ private:
     void OnRead();
     void OnGeneralReset();
     // A validation message, or the communication message and the end of the program.
-    void ShowResult(const AccessResult& result);
+    void ShowResult(const kit::AccessResult& result);
 
     pagekit::ISheetServices& m_sheet;
     QRadioButton* m_write8 = nullptr;

@@ -1,15 +1,15 @@
 // Register accesses by text, with the validation order every register page uses.
-#include "tools/hwire_access.h"
+#include "kit/hwire_access.h"
 
 #include "kit/hex_text.h"
 
-namespace ts8840::tools {
+namespace ts8840::kit {
 
 std::string CheckAddressText(const std::string& address) {
     if (address.empty()) {
         return kNullAddressMessage;
     }
-    if (!kit::IsHexText(address)) {
+    if (!IsHexText(address)) {
         return kAddressNotHexMessage;
     }
     return {};
@@ -19,13 +19,13 @@ std::string CheckDataText(const std::string& data) {
     if (data.empty()) {
         return kNullDataMessage;
     }
-    if (!kit::IsHexText(data)) {
+    if (!IsHexText(data)) {
         return kDataNotHexMessage;
     }
     return {};
 }
 
-AccessResult WriteRegisterText(kit::CKitInterface& kit, const std::string& address, const std::string& data,
+AccessResult WriteRegisterText(CKitInterface& kit, const std::string& address, const std::string& data,
                                bool eightBit, std::uint8_t header) {
     AccessResult result;
     result.message = CheckAddressText(address);
@@ -38,15 +38,15 @@ AccessResult WriteRegisterText(kit::CKitInterface& kit, const std::string& addre
         result.status = AccessStatus::kInvalidData;
         return result;
     }
-    const auto addressValue = static_cast<std::uint8_t>(kit::HexTextValue(address));
-    const std::uint32_t dataValue = kit::HexTextValue(data);
+    const auto addressValue = static_cast<std::uint8_t>(HexTextValue(address));
+    const std::uint32_t dataValue = HexTextValue(data);
     const bool sent = eightBit ? kit.WriteRegister8(addressValue, static_cast<std::uint8_t>(dataValue & 0xFF), header)
                                : kit.WriteRegister16(addressValue, static_cast<std::uint16_t>(dataValue), header);
     result.status = sent ? AccessStatus::kDone : AccessStatus::kKitFailed;
     return result;
 }
 
-AccessResult ReadRegisterText(kit::CKitInterface& kit, const std::string& address, bool eightBit,
+AccessResult ReadRegisterText(CKitInterface& kit, const std::string& address, bool eightBit,
                               std::uint8_t header) {
     AccessResult result;
     result.message = CheckAddressText(address);
@@ -54,7 +54,7 @@ AccessResult ReadRegisterText(kit::CKitInterface& kit, const std::string& addres
         result.status = AccessStatus::kInvalidAddress;
         return result;
     }
-    const auto addressValue = static_cast<std::uint8_t>(kit::HexTextValue(address));
+    const auto addressValue = static_cast<std::uint8_t>(HexTextValue(address));
     bool read = false;
     std::uint32_t value = 0;
     if (eightBit) {
@@ -70,14 +70,14 @@ AccessResult ReadRegisterText(kit::CKitInterface& kit, const std::string& addres
         result.status = AccessStatus::kKitFailed;
         return result;
     }
-    result.readText = kit::RegisterValueText(value, !eightBit);
+    result.readText = RegisterValueText(value, !eightBit);
     return result;
 }
 
-AccessResult GeneralResetHeader(kit::CKitInterface& kit, std::uint8_t header) {
+AccessResult GeneralResetHeader(CKitInterface& kit, std::uint8_t header) {
     AccessResult result;
     result.status = kit.GeneralReset(header) ? AccessStatus::kDone : AccessStatus::kKitFailed;
     return result;
 }
 
-}  // namespace ts8840::tools
+}  // namespace ts8840::kit

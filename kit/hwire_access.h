@@ -7,7 +7,7 @@
 
 #include "kit/kit_interface.h"
 
-namespace ts8840::tools {
+namespace ts8840::kit {
 
 inline constexpr const char* kSelectTypeMessage = "Error - Select H-WIRE register type";
 inline constexpr const char* kNullAddressMessage = "Error - A null register address is not valid";
@@ -37,12 +37,12 @@ struct AccessResult {
 [[nodiscard]] std::string CheckDataText(const std::string& data);
 
 // "Write": address and data as typed (capitals); an 8-bit write sends the low 8 bits of the data.
-[[nodiscard]] AccessResult WriteRegisterText(kit::CKitInterface& kit, const std::string& address,
+[[nodiscard]] AccessResult WriteRegisterText(CKitInterface& kit, const std::string& address,
                                              const std::string& data, bool eightBit, std::uint8_t header);
 // "Read": the value as shown, padded to 2 or 4 digits.
-[[nodiscard]] AccessResult ReadRegisterText(kit::CKitInterface& kit, const std::string& address, bool eightBit,
+[[nodiscard]] AccessResult ReadRegisterText(CKitInterface& kit, const std::string& address, bool eightBit,
                                             std::uint8_t header);
 // "Gen. Reset".
-[[nodiscard]] AccessResult GeneralResetHeader(kit::CKitInterface& kit, std::uint8_t header);
+[[nodiscard]] AccessResult GeneralResetHeader(CKitInterface& kit, std::uint8_t header);
 
-}  // namespace ts8840::tools
+}  // namespace ts8840::kit
