@@ -113,6 +113,7 @@ private slots:
     void typingRules();
     void registerValuesReachTheControls();
     void readButtonsShowTheRegister();
+    void theEmulatedChipLocks();
     void kitFailureInTheHardwareReset();
 
 private:
@@ -541,6 +542,23 @@ void TestDevicePages::readButtonsShowTheRegister() {
     QCOMPARE(Page1().Edit("Tx Control Reg ($E4)")->text(), QStringLiteral("5A"));
     QCOMPARE(EmulatedKitSession::HostBytes(), (Bytes{0x7E, 0x04, 0xE4, 0x01}));
     QCOMPARE(Page1().Edit("General Ctrl Reg ($E1)")->text(), QStringLiteral("00"));
+    QCOMPARE(m_harness->Ui().MessageTexts(), QStringList());
+}
+
+void TestDevicePages::theEmulatedChipLocks() {
+    // The default dividers (M 192, N 1800) give 180 MHz: the chip locks once "PLL" is written on; a general
+    // reset clears it first.
+    Press(Page1().Button("Write Gen Reset Cmd"));
+    Click(Page1().CheckBox("PLL"));
+    Press(Page1().Button("Read N PLL Lock Status"));
+    QCOMPARE(Page1().Edit("N PLL Lock Status:")->text(), QStringLiteral("0"));
+    Press(Page1().Button("Write PLL M and N Div Reg"));
+    Press(Page1().Button("Read N PLL Lock Status"));
+    QCOMPARE(Page1().Edit("N PLL Lock Status:")->text(), QStringLiteral("1"));
+    // The lock digit alone: the display of $D1 keeps what it showed.
+    QCOMPARE(Page1().Edit("PLL M Div ($D1)")->text(), QStringLiteral("00"));
+    Press(Page1().Button("Read $D1"));
+    QCOMPARE(Page1().Edit("PLL M Div ($D1)")->text(), QStringLiteral("C0"));
     QCOMPARE(m_harness->Ui().MessageTexts(), QStringList());
 }
 
