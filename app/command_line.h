@@ -2,8 +2,10 @@
 // subcommands that drive the kit (or compile a script) without the GUI.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/report.h"
@@ -40,6 +42,25 @@ private:
     bool m_quit = false;
 };
 
+// One console line: the command word and its arguments, each a word or a double-quoted text that
+// may hold blanks (the quotes removed).
+struct ConsoleLine {
+    std::string command;
+    std::vector<std::string> words;
+    std::vector<std::size_t> starts;  // where each argument starts in text
+    std::string text;                 // the line as typed
+
+    // The argument, or an empty text when there are fewer.
+    [[nodiscard]] std::string Word(std::size_t index) const;
+    // A file name from the argument on: the argument itself when it is the last one, else the line
+    // as typed from it to its end, so that an unquoted name with blanks still works as the last
+    // argument.
+    [[nodiscard]] std::string PathFrom(std::size_t index) const;
+};
+
+[[nodiscard]] ConsoleLine ParseConsoleLine(std::string_view line);
+
+// Starts the kit, then runs one command of the console's table per input line ("help" lists them).
 [[nodiscard]] int RunConsole(const GlobalOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 void PrintUsage(std::ostream& out);
 

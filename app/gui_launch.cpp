@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "shell/ts8840_app.h"
-#include "shell/ui_services.h"
+#include "app/ts8840_app.h"
+#include "pagekit/ui_services.h"
 
 namespace ts8840::app {
 
@@ -24,7 +24,7 @@ bool IsSet(const char* name) {
 
 }  // namespace
 
-static_assert(shell::kExitAfterFailure == kExitKitFailure,
+static_assert(pagekit::kExitAfterFailure == kExitKitFailure,
               "the window and the console end a failed kit alike");
 
 bool DisplayAvailable() {
@@ -41,12 +41,12 @@ int RunGui(const GlobalOptions& options, int& argc, char** argv) {
         return kExitNoDisplay;
     }
     QApplication application(argc, argv);
-    shell::AppConfig config;
+    AppConfig config;
     config.libraryPath = options.libraryPath;
     if (IsSet(kScreenshotVariable)) {
         config.screenshotPath = QString::fromLocal8Bit(std::getenv(kScreenshotVariable));
     }
-    shell::CTS8840App program(std::move(config));
+    CTS8840App program(std::move(config));
     return program.Run();
 }
 

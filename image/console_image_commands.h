@@ -3,20 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
-#include <string_view>
 
 #include "image/stream_function_image.h"
 #include "kit/kit_interface.h"
 
 namespace ts8840::image {
 
-[[nodiscard]] bool IsImageCommand(std::string_view command);
-
-// Runs the command with the text that followed it on the line. Every message the page would show is printed
-// on out, one text per line; kKitFailed leaves the communication message to the caller.
-[[nodiscard]] ImageResult RunImageCommand(kit::CKitInterface& kit, std::uint8_t header,
-                                          std::string_view command, std::string_view arguments,
-                                          std::ostream& out);
+// Every message the page would show is printed on out, one text per line; kKitFailed leaves the
+// communication message to the caller. The console has no Options dialog: a load from the PC
+// checks its blocks, as at the program's start.
+[[nodiscard]] ImageResult ConsoleLoad(kit::CKitInterface& kit, std::uint8_t header,
+                                      const std::filesystem::path& path, std::ostream& out);
+[[nodiscard]] ImageResult ConsoleLoadMemory(kit::CKitInterface& kit, std::uint8_t header, std::ostream& out);
+[[nodiscard]] ImageResult ConsoleProgram(kit::CKitInterface& kit, std::uint8_t header,
+                                         const std::filesystem::path& stub,
+                                         const std::filesystem::path& image, std::ostream& out);
 
 }  // namespace ts8840::image

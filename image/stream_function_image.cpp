@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "image/image_texts.h"
 
@@ -50,16 +52,56 @@ private:
     bool m_failed = false;
 };
 
-// One line without its line end (LF or CR LF); false at the end of the file.
-bool ReadLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) {
+// A file's bytes beyond this are not read: the largest image the kit can take is a small part of it.
+constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{64} << 20;
+
+// The whole file, read once so that both passes see the same bytes; false when it is no plain file or
+// cannot be read whole.
+bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
         return false;
     }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxFileBytes) {
+        return false;
     }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    bytes->assign(static_cast<std::size_t>(size), '\0');
+    file.read(bytes->data(), static_cast<std::streamsize>(size));
+    if (file.bad() || static_cast<std::uintmax_t>(file.gcount()) != size) {
+        return false;
+    }
+    // A file that grew meanwhile is read no further than its size at the start.
     return true;
 }
+
+// The file's lines without their line ends (LF or CR LF); a last line without a line end counts.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : m_text(text) {}
+
+    bool Next(std::string_view* line) {
+        if (m_at >= m_text.size()) {
+            return false;
+        }
+        const std::size_t end = m_text.find('\n', m_at);
+        const std::size_t stop = end == std::string_view::npos ? m_text.size() : end;
+        *line = m_text.substr(m_at, stop - m_at);
+        m_at = stop == m_text.size() ? stop : stop + 1;
+        if (!line->empty() && line->back() == '\r') {
+            line->remove_suffix(1);
+        }
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
 
 }  // namespace
 
@@ -88,35 +130,40 @@ ImageResult StreamFunctionImage::Run(ImageVariant variant, std::uint8_t header,
                                      const std::filesystem::path& path, bool downloadOnly) {
     m_progress.SetPosition(0);
 
-    // Counting pass: the lines for the progress steps, and the data blocks the file holds.
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes)) {
+        ShowError(kCannotOpenFileMessage);
+        return ImageResult::kFailed;
+    }
+
+    // Counting pass: the lines for the progress steps, the data blocks the file holds, and whether it
+    // is whole. Only a file that ends with its final record is sent: once the start command has gone,
+    // nothing but the final record ends the kit's paced transfer.
     std::uint64_t lineCount = 0;
     {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            ShowError(kCannotOpenFileMessage);
-            return ImageResult::kFailed;
-        }
         CountingSink counter;
         ImageFileParser parser(variant, counter);
-        std::string line;
-        while (ReadLine(file, line)) {
+        Lines lines(bytes);
+        std::string_view line;
+        while (lines.Next(&line)) {
             ++lineCount;
             (void)parser.Line(line);
         }
-        if (parser.DataBlocks() > kMaxDataBlocks) {
+        // The kit's checksum list holds 50 pairs; only a verified load from the PC uses it.
+        const bool verified = variant == ImageVariant::kPcLoad && !downloadOnly;
+        if (verified && parser.DataBlocks() > kMaxDataBlocks) {
             ShowError(kTooManyBlocksMessage);
+            return ImageResult::kFailed;
+        }
+        if (!parser.FinalRecordSent()) {
+            if (variant == ImageVariant::kPcLoad) {
+                ShowError(kUnableToLoadMessage);
+            }
             return ImageResult::kFailed;
         }
     }
     const std::uint64_t linesPerStep = lineCount / kProgressSteps;
 
-    // The file is opened for the streaming pass before the start command, so that a file that has gone
-    // meanwhile leaves the kit untouched.
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        ShowError(kCannotOpenFileMessage);
-        return ImageResult::kFailed;
-    }
     const bool started = variant == ImageVariant::kMemoryImage ? m_kit.StartMemoryProgram(header)
                                                                : m_kit.StartImageLoad(header);
     if (!started) {
@@ -130,8 +177,9 @@ ImageResult StreamFunctionImage::Run(ImageVariant variant, std::uint8_t header,
     KitSink sink(m_kit, keepChecksums ? &m_checksums : nullptr);
     ImageFileParser parser(variant, sink);
     std::uint64_t lineCounter = 0;
-    std::string line;
-    while (ReadLine(file, line)) {
+    Lines lines(bytes);
+    std::string_view line;
+    while (lines.Next(&line)) {
         if (!parser.Line(line)) {
             break;
         }
@@ -140,7 +188,6 @@ ImageResult StreamFunctionImage::Run(ImageVariant variant, std::uint8_t header,
             lineCounter = 0;
         }
     }
-    file.close();
 
     if (sink.Failed()) {
         return ImageResult::kKitFailed;

@@ -43,8 +43,11 @@ public:
     StreamFunctionImage(kit::CKitInterface& kit, link::IReport& messages, ImageProgress& progress);
 
     // Streams the file to the device on header (1 or 2). The PC load keeps the block checksum pairs unless
-    // downloadOnly is set. Shows "cannot open" and "more than 50 data blocks" itself, and for the PC load the
-    // refusal; the thick stub and memory image variants fail silently on a refusal or a bad completion byte.
+    // downloadOnly is set. A file that does not end with its final record (cut, foreign, blocks whose words
+    // do not add up) is refused before anything is sent, and so is a verified PC load of more than 50 data
+    // blocks. Shows "cannot open" (also for a folder or a read error) and "more than 50 data blocks"
+    // itself, and for the PC load the refusal; the thick stub and memory image variants fail silently on a
+    // refused file, a refusal by the kit or a bad completion byte.
     [[nodiscard]] ImageResult Run(ImageVariant variant, std::uint8_t header,
                                   const std::filesystem::path& path, bool downloadOnly = false);
 

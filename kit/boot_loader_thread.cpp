@@ -15,13 +15,16 @@ constexpr int kFirstWaitMs = 300;
 constexpr int kPollWaitMs = 200;
 }  // namespace
 
-BootLoaderThread::BootLoaderThread(CKitInterface& kit, IBootLoaderEvents& events) : m_kit(kit), m_events(events) {}
+BootLoaderThread::BootLoaderThread(CKitInterface& kit, IBootLoaderEvents& events)
+    : m_kit(kit), m_events(events) {}
 
-BootLoaderThread::~BootLoaderThread() { Stop(); }
+BootLoaderThread::~BootLoaderThread() {
+    Stop();
+}
 
 bool BootLoaderThread::IsLoaderAnswer(const char* text, std::size_t length) {
-    return length == kAnswerLength &&
-           (std::memcmp(text, "Rorizeza E1", kAnswerLength) == 0 || std::memcmp(text, "Rorizeza E2", kAnswerLength) == 0);
+    return length == kAnswerLength && (std::memcmp(text, "Rorizeza E1", kAnswerLength) == 0 ||
+                                       std::memcmp(text, "Rorizeza E2", kAnswerLength) == 0);
 }
 
 void BootLoaderThread::Start() {
@@ -38,56 +41,45 @@ void BootLoaderThread::Stop() {
     }
 }
 
-void BootLoaderThread::Run() {
-    auto sleep = [this](int ms) {
-        if (m_sleep) {
-            m_sleep(ms);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        }
-    };
+void BootLoaderThread::Pause(int ms) {
+    if (m_sleep) {
+        m_sleep(ms);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
+BootLoaderThread::Probe BootLoaderThread::ProbeOnce(int waitMs) {
+    // Stray bytes (a glitch while the reset button is pressed) would shift every later answer.
+    m_kit.Drain();
     link::CFtdiLink& link = m_kit.Link();
+    if (link.SendBytes(kVersionQuery, sizeof kVersionQuery, false) != link::kSendSent) {
+        return Probe::kError;
+    }
+    Pause(waitMs);
     char answer[kAnswerLength] = {};
     std::size_t received = 0;
-
-    // The first poll decides whether the user must be asked for the reset button.
-    if (link.SendBytes(kVersionQuery, sizeof kVersionQuery, false) != link::kSendSent) {
-        m_events.ThreadError();
-        m_running = false;
-        return;
-    }
-    sleep(kFirstWaitMs);
-    int result = link.ReceiveBytes(reinterpret_cast<std::uint8_t*>(answer), kAnswerLength, &received, false);
+    const int result =
+        link.ReceiveBytes(reinterpret_cast<std::uint8_t*>(answer), kAnswerLength, &received, false);
     if (result == link::kReceiveError) {
-        m_events.ThreadError();
-        m_running = false;
-        return;
+        return Probe::kError;
     }
-    if (result == link::kReceiveAll && IsLoaderAnswer(answer, received)) {
-        m_events.LoaderReady();
-        m_running = false;
-        return;
-    }
-    m_events.DisplayDialog();
+    return result == link::kReceiveAll && IsLoaderAnswer(answer, received) ? Probe::kReady : Probe::kSilent;
+}
 
-    while (!m_abort) {
-        if (link.SendBytes(kVersionQuery, sizeof kVersionQuery, false) != link::kSendSent) {
-            m_events.ThreadError();
-            m_running = false;
-            return;
+void BootLoaderThread::Run() {
+    // The first probe decides whether the user must be asked for the reset button.
+    Probe probe = ProbeOnce(kFirstWaitMs);
+    if (probe == Probe::kSilent) {
+        m_events.DisplayDialog();
+        while (!m_abort && probe == Probe::kSilent) {
+            probe = ProbeOnce(kPollWaitMs);
         }
-        sleep(kPollWaitMs);
-        result = link.ReceiveBytes(reinterpret_cast<std::uint8_t*>(answer), kAnswerLength, &received, false);
-        if (result == link::kReceiveError) {
-            m_events.ThreadError();
-            m_running = false;
-            return;
-        }
-        if (result == link::kReceiveAll && IsLoaderAnswer(answer, received)) {
-            m_events.LoaderReady();
-            m_running = false;
-            return;
-        }
+    }
+    if (probe == Probe::kReady) {
+        m_events.LoaderReady();
+    } else if (probe == Probe::kError) {
+        m_events.ThreadError();
     }
     m_running = false;
 }

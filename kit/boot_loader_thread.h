@@ -37,7 +37,12 @@ public:
     [[nodiscard]] static bool IsLoaderAnswer(const char* text, std::size_t length);
 
 private:
+    enum class Probe { kReady, kSilent, kError };
+
     void Run();
+    // Drops what is waiting, sends "#v", pauses waitMs and reads the answer.
+    [[nodiscard]] Probe ProbeOnce(int waitMs);
+    void Pause(int ms);
 
     CKitInterface& m_kit;
     IBootLoaderEvents& m_events;

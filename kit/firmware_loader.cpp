@@ -39,7 +39,9 @@ constexpr const char* kSectionReadBefore = "Could not read section ";
 constexpr const char* kSectionReadAfter = " data\n";
 constexpr const char* kErrorCaption = "Error";
 
-std::uint16_t Be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint16_t Be16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
 std::uint32_t Be32(const std::uint8_t* p) {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
            (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
@@ -115,8 +117,8 @@ int CKitInterface::DownloadFirmware(IFirmwareProgress* progress) {
     }
 
     const std::uint8_t variant = m_kitVariant == "A5" ? 2 : 1;
-    if (!SendBoot(kWriteCommand, sizeof kWriteCommand) || !SendBoot(kVariantAddress, sizeof kVariantAddress) ||
-        !SendBoot(kOneWord, sizeof kOneWord)) {
+    if (!SendBoot(kWriteCommand, sizeof kWriteCommand) ||
+        !SendBoot(kVariantAddress, sizeof kVariantAddress) || !SendBoot(kOneWord, sizeof kOneWord)) {
         return kFirmwareFailed;
     }
     for (int i = 0; i < 4; ++i) {
@@ -135,6 +137,11 @@ int CKitInterface::DownloadFirmware(IFirmwareProgress* progress) {
 }
 
 int CKitInterface::LoadFirmwareSections(const std::string& path, IFirmwareProgress* progress) {
+    // A folder (or anything else that is not a plain file) of that name is no firmware file.
+    std::error_code typeError;
+    if (!std::filesystem::is_regular_file(path, typeError)) {
+        return kFirmwareFileMissing;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return kFirmwareFileMissing;
@@ -156,7 +163,8 @@ int CKitInterface::LoadFirmwareSections(const std::string& path, IFirmwareProgre
         if (!ReadExactly(file, raw, sizeof raw)) {
             return kFirmwareFailed;
         }
-        section.name.assign(reinterpret_cast<const char*>(raw), strnlen(reinterpret_cast<const char*>(raw), 16));
+        section.name.assign(reinterpret_cast<const char*>(raw),
+                            strnlen(reinterpret_cast<const char*>(raw), 16));
         section.loadAddress = Be32(raw + 16);
         section.size = Be32(raw + 24);
         section.fileOffset = Be32(raw + 28);
@@ -168,8 +176,8 @@ int CKitInterface::LoadFirmwareSections(const std::string& path, IFirmwareProgre
         if (section.fileOffset != 0) {
             // Never read or allocate more than the file holds: a section running past its end is
             // a section that cannot be read.
-            const bool fits = !sizeError && section.fileOffset <= fileSize &&
-                              section.size <= fileSize - section.fileOffset;
+            const bool fits =
+                !sizeError && section.fileOffset <= fileSize && section.size <= fileSize - section.fileOffset;
             std::vector<std::uint8_t> data;
             bool read = false;
             if (fits) {
@@ -204,11 +212,12 @@ int CKitInterface::LoadFirmwareSections(const std::string& path, IFirmwareProgre
 
 bool CKitInterface::WriteSection(const std::uint8_t* data, std::size_t size, std::uint32_t loadAddress) {
     Drain();
-    const std::uint8_t address[] = {static_cast<std::uint8_t>(loadAddress >> 24),
-                                    static_cast<std::uint8_t>(loadAddress >> 16),
-                                    static_cast<std::uint8_t>(loadAddress >> 8), static_cast<std::uint8_t>(loadAddress)};
+    const std::uint8_t address[] = {
+        static_cast<std::uint8_t>(loadAddress >> 24), static_cast<std::uint8_t>(loadAddress >> 16),
+        static_cast<std::uint8_t>(loadAddress >> 8), static_cast<std::uint8_t>(loadAddress)};
     const std::uint32_t words = static_cast<std::uint32_t>(size / 4);
-    const std::uint8_t wordCount[] = {static_cast<std::uint8_t>(words >> 8), static_cast<std::uint8_t>(words)};
+    const std::uint8_t wordCount[] = {static_cast<std::uint8_t>(words >> 8),
+                                      static_cast<std::uint8_t>(words)};
     if (!SendBoot(kWriteCommand, sizeof kWriteCommand) || !SendBoot(address, sizeof address) ||
         !SendBoot(wordCount, sizeof wordCount) || !SendBoot(data, size)) {
         return false;

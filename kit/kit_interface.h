@@ -84,8 +84,10 @@ public:
     // The loader's pauses (30, 100 and 300 ms); tests may shorten them.
     void SetSleeper(std::function<void(int ms)> sleeper) { m_sleep = std::move(sleeper); }
 
-private:
+    // Reads and drops every byte already waiting, so that the next answer starts in step.
     void Drain();
+
+private:
     [[nodiscard]] bool SendFrame(const std::uint8_t* frame, std::size_t length);
     [[nodiscard]] bool ReceiveByte(std::uint8_t* byte);
     [[nodiscard]] bool Expect(std::uint8_t expected);

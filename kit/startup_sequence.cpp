@@ -12,7 +12,9 @@ CStartupSequence::CStartupSequence(CKitInterface& kit, link::IReport& report) : 
     m_kit.SetReport(&report);
 }
 
-CStartupSequence::~CStartupSequence() { StopPolling(); }
+CStartupSequence::~CStartupSequence() {
+    StopPolling();
+}
 
 void CStartupSequence::Fail(const char* message) {
     m_report.ShowMessage(kErrorCaption, message, link::MessageIcon::Stop);
@@ -42,13 +44,20 @@ void CStartupSequence::StopPolling() {
     }
 }
 
-bool CStartupSequence::IsPolling() const { return m_poller && m_poller->IsRunning(); }
+bool CStartupSequence::IsPolling() const {
+    return m_poller && m_poller->IsRunning();
+}
 
-void CStartupSequence::ReportThreadError() { Fail(kConnectionMessage); }
+void CStartupSequence::ReportThreadError() {
+    Fail(kConnectionMessage);
+}
 
-void CStartupSequence::ReportCommunicationFailure() { kit::ReportCommunicationFailure(m_report); }
+void CStartupSequence::ReportCommunicationFailure() {
+    kit::ReportCommunicationFailure(m_report);
+}
 
-bool CStartupSequence::CompleteAfterLoader(IFirmwareProgress* progress, const std::function<void()>& titleChanged) {
+bool CStartupSequence::CompleteAfterLoader(IFirmwareProgress* progress,
+                                           const std::function<void()>& titleChanged) {
     // The poll has ended by now; join its thread before the link is used here.
     StopPolling();
     const int result = m_kit.DownloadFirmware(progress);
@@ -67,8 +76,13 @@ bool CStartupSequence::CompleteAfterLoader(IFirmwareProgress* progress, const st
         Fail(kConnectionMessage);
         return false;
     }
+    // The running firmware must answer before the user may touch anything: a kit that answers nothing
+    // now would end the program at the user's first command.
     KitInfo info;
-    (void)m_kit.GetKitInfo(&info);  // asked once so the kit is known to answer; the result is not tested
+    if (!m_kit.GetKitInfo(&info)) {
+        Fail(kCommunicationMessage);
+        return false;
+    }
     return true;
 }
 

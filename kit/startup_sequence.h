@@ -41,9 +41,11 @@ public:
     void ReportThreadError();
 
     // After the boot loader has answered: downloads the firmware, calls titleChanged (the kit name is
-    // known then), switches to the run speed and asks for the kit information. On failure the
-    // matching message is shown, the quit is requested and the result is false.
-    [[nodiscard]] bool CompleteAfterLoader(IFirmwareProgress* progress, const std::function<void()>& titleChanged);
+    // known then), switches to the run speed and asks for the kit information; a kit that does not
+    // answer it is a communication failure. On failure the matching message is shown, the quit is
+    // requested and the result is false.
+    [[nodiscard]] bool CompleteAfterLoader(IFirmwareProgress* progress,
+                                           const std::function<void()>& titleChanged);
 
     // Reports a failed kit command: the communication message, then the quit request.
     void ReportCommunicationFailure();

@@ -12,22 +12,38 @@ namespace ts8840::link {
 namespace {
 
 constexpr const char* kEntryNames[CFtdiLink::kEntryCount] = {
-    "FT_Write",           "FT_Read",
-    "FT_Open",            "FT_OpenEx",
-    "FT_Close",           "FT_ListDevices",
-    "FT_ResetDevice",     "FT_Purge",
-    "FT_SetTimeouts",     "FT_GetQueueStatus",
-    "FT_SetDtr",          "FT_ClrDtr",
-    "FT_SetRts",          "FT_ClrRts",
-    "FT_GetModemStatus",  "FT_SetDataCharacteristics",
-    "FT_SetFlowControl",  "FT_ResetPort",
-    "FT_GetDeviceInfo",   "FT_SetEventNotification",
-    "FT_GetStatus",       "FT_SetBaudRate",
-    "FT_GetDriverVersion", "FT_GetLibraryVersion",
-    "FT_CyclePort",       "FT_SetLatencyTimer",
-    "FT_GetLatencyTimer", "FT_SetUSBParameters",
-    "FT_EE_UARead",       "FT_EE_UASize",
-    "FT_EE_UAWrite",      "FT_EE_Program",
+    "FT_Write",
+    "FT_Read",
+    "FT_Open",
+    "FT_OpenEx",
+    "FT_Close",
+    "FT_ListDevices",
+    "FT_ResetDevice",
+    "FT_Purge",
+    "FT_SetTimeouts",
+    "FT_GetQueueStatus",
+    "FT_SetDtr",
+    "FT_ClrDtr",
+    "FT_SetRts",
+    "FT_ClrRts",
+    "FT_GetModemStatus",
+    "FT_SetDataCharacteristics",
+    "FT_SetFlowControl",
+    "FT_ResetPort",
+    "FT_GetDeviceInfo",
+    "FT_SetEventNotification",
+    "FT_GetStatus",
+    "FT_SetBaudRate",
+    "FT_GetDriverVersion",
+    "FT_GetLibraryVersion",
+    "FT_CyclePort",
+    "FT_SetLatencyTimer",
+    "FT_GetLatencyTimer",
+    "FT_SetUSBParameters",
+    "FT_EE_UARead",
+    "FT_EE_UASize",
+    "FT_EE_UAWrite",
+    "FT_EE_Program",
     "FT_EE_Read",
 };
 
@@ -76,22 +92,38 @@ const char* CFtdiLink::EntryName(int index) {
 
 bool CFtdiLink::LoadLibraryEntries() {
     void** slots[kEntryCount] = {
-        Slot(m_fn.write),          Slot(m_fn.read),
-        Slot(m_fn.open),           Slot(m_fn.openEx),
-        Slot(m_fn.close),          Slot(m_fn.listDevices),
-        Slot(m_fn.resetDevice),    Slot(m_fn.purge),
-        Slot(m_fn.setTimeouts),    Slot(m_fn.getQueueStatus),
-        Slot(m_fn.setDtr),         Slot(m_fn.clrDtr),
-        Slot(m_fn.setRts),         Slot(m_fn.clrRts),
-        Slot(m_fn.getModemStatus), Slot(m_fn.setDataCharacteristics),
-        Slot(m_fn.setFlowControl), Slot(m_fn.resetPort),
-        Slot(m_fn.getDeviceInfo),  Slot(m_fn.setEventNotification),
-        Slot(m_fn.getStatus),      Slot(m_fn.setBaudRate),
-        Slot(m_fn.getDriverVersion), Slot(m_fn.getLibraryVersion),
-        Slot(m_fn.cyclePort),      Slot(m_fn.setLatencyTimer),
-        Slot(m_fn.getLatencyTimer), Slot(m_fn.setUsbParameters),
-        Slot(m_fn.eeUaRead),       Slot(m_fn.eeUaSize),
-        Slot(m_fn.eeUaWrite),      Slot(m_fn.eeProgram),
+        Slot(m_fn.write),
+        Slot(m_fn.read),
+        Slot(m_fn.open),
+        Slot(m_fn.openEx),
+        Slot(m_fn.close),
+        Slot(m_fn.listDevices),
+        Slot(m_fn.resetDevice),
+        Slot(m_fn.purge),
+        Slot(m_fn.setTimeouts),
+        Slot(m_fn.getQueueStatus),
+        Slot(m_fn.setDtr),
+        Slot(m_fn.clrDtr),
+        Slot(m_fn.setRts),
+        Slot(m_fn.clrRts),
+        Slot(m_fn.getModemStatus),
+        Slot(m_fn.setDataCharacteristics),
+        Slot(m_fn.setFlowControl),
+        Slot(m_fn.resetPort),
+        Slot(m_fn.getDeviceInfo),
+        Slot(m_fn.setEventNotification),
+        Slot(m_fn.getStatus),
+        Slot(m_fn.setBaudRate),
+        Slot(m_fn.getDriverVersion),
+        Slot(m_fn.getLibraryVersion),
+        Slot(m_fn.cyclePort),
+        Slot(m_fn.setLatencyTimer),
+        Slot(m_fn.getLatencyTimer),
+        Slot(m_fn.setUsbParameters),
+        Slot(m_fn.eeUaRead),
+        Slot(m_fn.eeUaSize),
+        Slot(m_fn.eeUaWrite),
+        Slot(m_fn.eeProgram),
         Slot(m_fn.eeRead),
     };
     m_library = std::make_unique<SharedLibrary>();
@@ -132,13 +164,15 @@ bool CFtdiLink::OpenKit() {
         return false;
     }
     if (m_fn.setDataCharacteristics == nullptr ||
-        m_fn.setDataCharacteristics(m_handle, d2xx::kBits8, d2xx::kStopBits1, d2xx::kParityEven) != d2xx::kOk) {
+        m_fn.setDataCharacteristics(m_handle, d2xx::kBits8, d2xx::kStopBits1, d2xx::kParityEven) !=
+            d2xx::kOk) {
         return false;
     }
     if (m_fn.setTimeouts == nullptr || m_fn.setTimeouts(m_handle, kTimeoutMs, kTimeoutMs) != d2xx::kOk) {
         return false;
     }
-    if (m_fn.setFlowControl == nullptr || m_fn.setFlowControl(m_handle, d2xx::kFlowRtsCts, 0, 0) != d2xx::kOk) {
+    if (m_fn.setFlowControl == nullptr ||
+        m_fn.setFlowControl(m_handle, d2xx::kFlowRtsCts, 0, 0) != d2xx::kOk) {
         return false;
     }
     if (m_fn.setRts == nullptr || m_fn.setRts(m_handle) != d2xx::kOk) {
@@ -155,7 +189,8 @@ bool CFtdiLink::SetRunSpeed() {
         return false;
     }
     return m_fn.setDataCharacteristics != nullptr &&
-           m_fn.setDataCharacteristics(m_handle, d2xx::kBits8, d2xx::kStopBits1, d2xx::kParityNone) == d2xx::kOk;
+           m_fn.setDataCharacteristics(m_handle, d2xx::kBits8, d2xx::kStopBits1, d2xx::kParityNone) ==
+               d2xx::kOk;
 }
 
 int CFtdiLink::SendBytes(const std::uint8_t* buffer, std::size_t length, bool paced) {
@@ -286,9 +321,8 @@ std::string CFtdiLink::ReadUserArea() {
     }
     std::vector<std::uint8_t> area(size > kNameLength ? size : kNameLength, 0);
     d2xx::Dword got = 0;
-    const d2xx::Status status = m_fn.eeUaRead == nullptr
-                                    ? d2xx::kInvalidHandle
-                                    : m_fn.eeUaRead(m_handle, area.data(), size, &got);
+    const d2xx::Status status =
+        m_fn.eeUaRead == nullptr ? d2xx::kInvalidHandle : m_fn.eeUaRead(m_handle, area.data(), size, &got);
     if (status != d2xx::kOk) {
         Report(kReadEepromError);
         if (m_report != nullptr) {
@@ -302,7 +336,15 @@ std::string CFtdiLink::ReadUserArea() {
 
 bool CFtdiLink::WriteUserArea(const std::string& name) {
     d2xx::Dword size = 0;
-    if (m_fn.eeUaSize == nullptr || m_fn.eeUaSize(m_handle, &size) != d2xx::kOk || size < kNameLength) {
+    // An area whose size cannot be read cannot be written either; that is said as a failed write is.
+    if (m_fn.eeUaSize == nullptr || m_fn.eeUaSize(m_handle, &size) != d2xx::kOk) {
+        Report(kWriteEepromError);
+        if (m_report != nullptr) {
+            m_report->RequestQuit();
+        }
+        return false;
+    }
+    if (size < kNameLength) {
         return false;
     }
     std::uint8_t bytes[kNameLength] = {};

@@ -63,7 +63,8 @@ public:
     // Reads the kit name from the EEPROM user area; reports and asks to quit when the read fails.
     [[nodiscard]] std::string ReadUserArea();
     // Stores the kit name as 8 bytes, zero-padded. True when written; false when the area is smaller
-    // than 8 bytes (nothing written, nothing said) or the write failed (reported, quit requested).
+    // than 8 bytes (nothing written, nothing said) or when its size could not be read or the write
+    // failed (both reported as a failed write, quit requested).
     bool WriteUserArea(const std::string& name);
 
 private:

@@ -7,6 +7,19 @@
 #include <dlfcn.h>
 #endif
 
+// Every sanitizer runtime replaces functions such as malloc, which a deep-bound library would bypass.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TS8840_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define TS8840_UNDER_SANITIZER 1
+#endif
+#endif
+#ifndef TS8840_UNDER_SANITIZER
+#define TS8840_UNDER_SANITIZER 0
+#endif
+
 namespace ts8840::link {
 
 SharedLibrary::~SharedLibrary() {
@@ -20,8 +33,9 @@ bool SharedLibrary::Open(const std::string& nameOrPath) {
     m_handle = reinterpret_cast<void*>(LoadLibraryA(nameOrPath.c_str()));
 #else
     int flags = RTLD_NOW | RTLD_LOCAL;
-#if defined(RTLD_DEEPBIND) && !defined(__SANITIZE_ADDRESS__)
-    // The vendor library carries its own copy of the USB library; keep its calls inside itself.
+#if defined(RTLD_DEEPBIND) && !TS8840_UNDER_SANITIZER
+    // The vendor library carries its own copy of the USB library; keep its calls inside itself. The
+    // sanitizer runtimes refuse a library loaded this way, so a sanitizer build loads it plainly.
     flags |= RTLD_DEEPBIND;
 #endif
     m_handle = dlopen(nameOrPath.c_str(), flags);

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "kit/startup_sequence.h"
-#include "shell/ui_services.h"
+#include "pagekit/ui_services.h"
 
 namespace ts8840::shell {
 
@@ -16,7 +16,7 @@ constexpr const char* kTitle = "Hardware Reset";
 constexpr const char* kAbortText = "Abort";
 }  // namespace
 
-CHardwareResetDlg::CHardwareResetDlg(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui) {
+CHardwareResetDlg::CHardwareResetDlg(pagekit::UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setModal(false);
     auto* layout = new QVBoxLayout(this);

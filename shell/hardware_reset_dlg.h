@@ -6,14 +6,16 @@
 
 class QPushButton;
 
-namespace ts8840::shell {
-
+namespace ts8840::pagekit {
 class UiServices;
+}
+
+namespace ts8840::shell {
 
 class CHardwareResetDlg : public QDialog {
     Q_OBJECT
 public:
-    CHardwareResetDlg(UiServices& ui, QWidget* parent);
+    CHardwareResetDlg(pagekit::UiServices& ui, QWidget* parent);
 
     QPushButton* AbortButton() const { return m_abort; }
 
@@ -24,7 +26,7 @@ public:
 private:
     void OnAbort();
 
-    UiServices& m_ui;
+    pagekit::UiServices& m_ui;
     QPushButton* m_abort = nullptr;
 };
 

@@ -12,8 +12,9 @@
 
 #include "kit/kit_interface.h"
 #include "kit/startup_sequence.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
+#include "pagekit/communication_failure.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 
 namespace ts8840::shell {
 
@@ -36,7 +37,7 @@ constexpr ClockEntry kClocks[COptionsDlg::kClockChoiceCount] = {
 
 }  // namespace
 
-COptionsDlg::COptionsDlg(ISheetServices& sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
+COptionsDlg::COptionsDlg(pagekit::ISheetServices& sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
     setWindowTitle(QString::fromLatin1(kTitle));
     m_clock = new QComboBox;
     for (const ClockEntry& entry : kClocks) {
@@ -72,9 +73,13 @@ std::uint8_t COptionsDlg::ClockCode(int choice) {
     return choice >= 0 && choice < kClockChoiceCount ? kClocks[choice].code : kClocks[kStartClockChoice].code;
 }
 
-QPushButton* COptionsDlg::OkButton() const { return m_buttons->button(QDialogButtonBox::Ok); }
+QPushButton* COptionsDlg::OkButton() const {
+    return m_buttons->button(QDialogButtonBox::Ok);
+}
 
-QPushButton* COptionsDlg::CancelButton() const { return m_buttons->button(QDialogButtonBox::Cancel); }
+QPushButton* COptionsDlg::CancelButton() const {
+    return m_buttons->button(QDialogButtonBox::Cancel);
+}
 
 void COptionsDlg::LoadFromSheet() {
     m_clock->setCurrentIndex(m_clockChoice);
@@ -92,8 +97,7 @@ void COptionsDlg::accept() {
     const int choice = m_clock->currentIndex();
     if (!m_sheet.Kit().SetBusClock(ClockCode(choice))) {
         // The dialog stays open; the program ends once the message has been read.
-        m_sheet.Ui().ShowError(this, QString::fromLatin1(kit::kCommunicationMessage));
-        m_sheet.Ui().RequestQuit();
+        pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
         return;
     }
     m_clockChoice = choice;
@@ -104,8 +108,9 @@ void COptionsDlg::accept() {
 
 void COptionsDlg::OnSetName() {
     const std::string name = m_name->text().toLatin1().toStdString();
-    // WriteUserArea says nothing when the area is too small and reports a failed write itself
-    // (and asks for the end of the program); only a written name becomes the kit's name.
+    // WriteUserArea says nothing when the area is too small and reports a failed write, or an area
+    // whose size cannot be read, itself (and asks for the end of the program); only a written name
+    // becomes the kit's name.
     if (m_sheet.Kit().Link().WriteUserArea(name)) {
         m_sheet.Kit().SetKitName(name);
     }

@@ -11,9 +11,11 @@ class QDialogButtonBox;
 class QLineEdit;
 class QPushButton;
 
-namespace ts8840::shell {
-
+namespace ts8840::pagekit {
 class ISheetServices;
+}
+
+namespace ts8840::shell {
 
 class COptionsDlg : public QDialog {
     Q_OBJECT
@@ -22,7 +24,7 @@ public:
     static constexpr int kStartClockChoice = 4;  // "5 MHz"
     static constexpr int kNameLength = 8;
 
-    COptionsDlg(ISheetServices& sheet, QWidget* parent);
+    COptionsDlg(pagekit::ISheetServices& sheet, QWidget* parent);
 
     // The code SetBusClock sends for a choice of the list.
     [[nodiscard]] static std::uint8_t ClockCode(int choice);
@@ -50,7 +52,7 @@ signals:
 private:
     void OnSetName();
 
-    ISheetServices& m_sheet;
+    pagekit::ISheetServices& m_sheet;
     int m_clockChoice = kStartClockChoice;
     QComboBox* m_clock = nullptr;
     QCheckBox* m_downloadOnly = nullptr;

@@ -5,7 +5,8 @@
 
 namespace ts8840::shell {
 
-SheetHarness::SheetHarness(const SheetHarnessOptions& options, SheetPageList pages)
+SheetHarness::SheetHarness(const SheetHarnessOptions& options, pagekit::SheetPageList pages,
+                           pagekit::TraceViewer showTrace)
     : m_settings(std::make_unique<QSettings>(m_settingsFolder.filePath(QStringLiteral("TS8840.ini")),
                                              QSettings::IniFormat)),
       m_kit(&m_ui) {
@@ -16,7 +17,8 @@ SheetHarness::SheetHarness(const SheetHarnessOptions& options, SheetPageList pag
     if (options.shortLoaderPauses) {
         m_kit.SetSleeper([](int) {});
     }
-    m_sheet = std::make_unique<CTS8840Sheet>(m_kit, m_ui, *m_settings, std::move(pages));
+    m_sheet =
+        std::make_unique<CTS8840Sheet>(m_kit, m_ui, *m_settings, std::move(pages), std::move(showTrace));
     // As the application does.
     m_sheet->SetDetailsFlag(true);
     QObject::connect(m_sheet.get(), &CTS8840Sheet::startupFinished, m_sheet.get(), [this](bool started) {

@@ -1,6 +1,6 @@
 // SheetHarness: a main sheet built the way the program builds it, on a given bridge library, with
-// the recording UiServices and settings in a temporary folder. The tests of the sheet and of every
-// page start one on the emulated kit.
+// the recording UiServices and settings in a temporary folder, holding the pages a test names. The
+// tests of the sheet and of every page start one on the emulated kit.
 #pragma once
 
 #include <QSettings>
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "kit/kit_interface.h"
-#include "shell/recording_ui_services.h"
-#include "shell/sheet_pages.h"
+#include "pagekit/recording_ui_services.h"
+#include "pagekit/sheet_page.h"
 #include "shell/ts8840_sheet.h"
 
 namespace ts8840::shell {
@@ -23,7 +23,9 @@ struct SheetHarnessOptions {
 
 class SheetHarness {
 public:
-    explicit SheetHarness(const SheetHarnessOptions& options, SheetPageList pages = StandardPages());
+    // The sheet holds pages (and no other); "See Trace..." opens showTrace, if given.
+    SheetHarness(const SheetHarnessOptions& options, pagekit::SheetPageList pages,
+                 pagekit::TraceViewer showTrace = {});
     ~SheetHarness();
     SheetHarness(const SheetHarness&) = delete;
     SheetHarness& operator=(const SheetHarness&) = delete;
@@ -36,14 +38,14 @@ public:
     [[nodiscard]] bool StartAndWait(int timeoutMs = 20000);
     [[nodiscard]] bool StartupFinished() const { return m_finished; }
 
-    RecordingUiServices& Ui() { return m_ui; }
+    pagekit::RecordingUiServices& Ui() { return m_ui; }
     kit::CKitInterface& Kit() { return m_kit; }
     CTS8840Sheet& Sheet() { return *m_sheet; }
     QSettings& Settings() { return *m_settings; }
 
 private:
     QTemporaryDir m_settingsFolder;
-    RecordingUiServices m_ui;
+    pagekit::RecordingUiServices m_ui;
     std::unique_ptr<QSettings> m_settings;
     kit::CKitInterface m_kit;
     std::unique_ptr<CTS8840Sheet> m_sheet;

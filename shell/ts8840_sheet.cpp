@@ -15,10 +15,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "pagekit/page_text.h"
+#include "pagekit/ui_services.h"
 #include "shell/about_dlg.h"
 #include "shell/hardware_reset_dlg.h"
 #include "shell/program_icon.h"
-#include "shell/ui_services.h"
 
 namespace ts8840::shell {
 
@@ -46,7 +47,7 @@ constexpr int kOptionsGap = 7;
 constexpr int kNormalWidth = 600;
 constexpr int kNormalHeight = 520;
 
-QString Text(const char* text) { return QString::fromLatin1(text); }
+using pagekit::Text;
 
 }  // namespace
 
@@ -68,13 +69,14 @@ void CTS8840Sheet::QueuedLoaderEvents::DisplayDialog() {
         sheet, [sheet] { sheet->OnDisplayDialog(); }, Qt::QueuedConnection);
 }
 
-CTS8840Sheet::CTS8840Sheet(kit::CKitInterface& kit, UiServices& ui, QSettings& settings, SheetPageList pages,
-                           QWidget* parent)
+CTS8840Sheet::CTS8840Sheet(kit::CKitInterface& kit, pagekit::UiServices& ui, QSettings& settings,
+                           pagekit::SheetPageList pages, pagekit::TraceViewer showTrace, QWidget* parent)
     : QWidget(parent),
       m_kit(kit),
       m_ui(ui),
       m_settings(settings),
       m_pageList(std::move(pages)),
+      m_showTrace(std::move(showTrace)),
       m_loaderEvents(*this),
       m_startup(kit, ui) {
     setWindowTitle(Text(kInitialCaption));
@@ -99,7 +101,7 @@ void CTS8840Sheet::BuildWindow() {
     connect(m_about, &QAction::triggered, this, &CTS8840Sheet::OnAbout);
 
     m_tabs = new QTabWidget;
-    for (const SheetPage& entry : m_pageList) {
+    for (const pagekit::SheetPage& entry : m_pageList) {
         QWidget* page = entry.create ? entry.create(*this) : new QWidget;
         m_tabs->addTab(page, entry.title);
     }
@@ -163,8 +165,8 @@ void CTS8840Sheet::BuildWindow() {
     m_normalHeight = NormalHeight();
     setMinimumWidth(minimumSizeHint().width());
     // Sized for a tall page first, then the rule shrinks the sheet to the first page's height.
-    const auto firstTall =
-        std::find_if(m_pageList.begin(), m_pageList.end(), [](const SheetPage& p) { return p.tall; });
+    const auto firstTall = std::find_if(m_pageList.begin(), m_pageList.end(),
+                                        [](const pagekit::SheetPage& p) { return p.tall; });
     const bool anyTall = firstTall != m_pageList.end();
     resize(std::max(sizeHint().width(), kNormalWidth), m_normalHeight + (anyTall ? kTallPageExtra : 0));
     m_previousPage = anyTall ? static_cast<int>(firstTall - m_pageList.begin()) : 0;
@@ -212,6 +214,12 @@ void CTS8840Sheet::SetScriptRunActive(bool active) {
 void CTS8840Sheet::ShowWriteAllControls(bool show) {
     m_writeAll->setVisible(show);
     m_autoWrite->setVisible(show);
+}
+
+void CTS8840Sheet::ShowTrace(QWidget* owner) {
+    if (m_showTrace) {
+        m_showTrace(*this, owner);
+    }
 }
 
 void CTS8840Sheet::AddOptionsAcceptedHandler(std::function<void()> handler) {
@@ -292,13 +300,15 @@ void CTS8840Sheet::closeEvent(QCloseEvent* event) {
     OnClose();
 }
 
-void CTS8840Sheet::OnClose() { m_ui.Quit(kExitClosed); }
+void CTS8840Sheet::OnClose() {
+    m_ui.Quit(pagekit::kExitClosed);
+}
 
 void CTS8840Sheet::OnOptions() { (void)m_optionsDlg->Run(); }
 
 void CTS8840Sheet::OnWriteAll() {
     // The device register pages write their fields themselves; the sheet only shows the wait cursor.
-    WaitCursor wait(m_ui);
+    pagekit::WaitCursor wait(m_ui);
 }
 
 void CTS8840Sheet::OnAbout() {

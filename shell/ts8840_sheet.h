@@ -11,10 +11,10 @@
 
 #include "kit/boot_loader_thread.h"
 #include "kit/startup_sequence.h"
+#include "pagekit/sheet_page.h"
+#include "pagekit/sheet_services.h"
 #include "shell/firmware_progress_dlg.h"
 #include "shell/options_dlg.h"
-#include "shell/sheet_pages.h"
-#include "shell/sheet_services.h"
 
 class QAction;
 class QCheckBox;
@@ -23,19 +23,22 @@ class QPushButton;
 class QSettings;
 class QTabWidget;
 
+namespace ts8840::pagekit {
+class UiServices;
+}
+
 namespace ts8840::shell {
 
 class CHardwareResetDlg;
-class UiServices;
 
-class CTS8840Sheet : public QWidget, public ISheetServices {
+class CTS8840Sheet : public QWidget, public pagekit::ISheetServices {
     Q_OBJECT
 public:
     // Height a tall page adds to the sheet.
     static constexpr int kTallPageExtra = 148;
 
-    CTS8840Sheet(kit::CKitInterface& kit, UiServices& ui, QSettings& settings, SheetPageList pages,
-                 QWidget* parent = nullptr);
+    CTS8840Sheet(kit::CKitInterface& kit, pagekit::UiServices& ui, QSettings& settings,
+                 pagekit::SheetPageList pages, pagekit::TraceViewer showTrace, QWidget* parent = nullptr);
     ~CTS8840Sheet() override;
 
     // Loads the bridge library, opens the kit at the boot-loader settings and starts polling the
@@ -50,7 +53,7 @@ public:
 
     // ISheetServices.
     kit::CKitInterface& Kit() override { return m_kit; }
-    UiServices& Ui() override { return m_ui; }
+    pagekit::UiServices& Ui() override { return m_ui; }
     QSettings& Settings() override { return m_settings; }
     QWidget* Window() override { return this; }
     void UpdateTitle() override;
@@ -61,6 +64,7 @@ public:
     void SetHeaderNumber(std::uint8_t header) override { m_headerNumber = header; }
     void SetScriptRunActive(bool active) override;
     void ShowWriteAllControls(bool show) override;
+    void ShowTrace(QWidget* owner) override;
     void AddOptionsAcceptedHandler(std::function<void()> handler) override;
 
     // The parts of the window, for the pages' neighbours and the tests.
@@ -113,9 +117,10 @@ private:
     void OnAbout();
 
     kit::CKitInterface& m_kit;
-    UiServices& m_ui;
+    pagekit::UiServices& m_ui;
     QSettings& m_settings;
-    SheetPageList m_pageList;
+    pagekit::SheetPageList m_pageList;
+    pagekit::TraceViewer m_showTrace;
     // Declared before the start-up so that it outlives the polling thread.
     QueuedLoaderEvents m_loaderEvents;
     kit::CStartupSequence m_startup;

@@ -12,13 +12,18 @@ namespace ts8840::tools {
 
 ConsoleStatus RunTableFile(kit::CKitInterface& kit, std::uint8_t header, const std::filesystem::path& path,
                            std::ostream& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Only a plain file is a register-set file: a folder of that name cannot be opened as one.
+    std::error_code typeError;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, typeError)) {
+        in.open(path, std::ios::binary);
+    }
+    if (!in.is_open()) {
         out << kOpenConfigMessage << std::endl;
         return ConsoleStatus::kDone;
     }
     RegisterSetFile file;
-    if (file.Read(in) != RegisterSetFile::ReadStatus::kComplete) {
+    if (file.Read(in) != RegisterSetFile::ReadStatus::kComplete || in.bad()) {
         // Half a bring-up sequence is not sent: the command runs whole files only.
         out << kReadConfigMessage << std::endl;
         return ConsoleStatus::kDone;

@@ -1,6 +1,7 @@
 // Reading and writing register-set files.
 #include "tools/register_set_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -15,26 +16,22 @@ constexpr int kLinesPerRow = 6;
 // end of the input, or once the input has given kMaxFileBytes bytes.
 class LineReader {
 public:
-    explicit LineReader(std::istream& in) : m_buffer(in.rdbuf()) {}
+    explicit LineReader(std::istream& in) : m_in(in) {}
 
+    // The stream's own reads: a read error (a folder, a failing device) ends the input instead of
+    // throwing out of the stream buffer.
     bool Next(std::string* line) {
         line->clear();
-        if (m_buffer == nullptr) {
-            return false;
-        }
         bool any = false;
-        while (m_consumed < RegisterSetFile::kMaxFileBytes) {
-            const auto c = m_buffer->sbumpc();
-            if (c == std::char_traits<char>::eof()) {
-                break;
-            }
+        char c = 0;
+        while (m_consumed < RegisterSetFile::kMaxFileBytes && m_in.get(c)) {
             ++m_consumed;
             any = true;
             if (c == '\n') {
                 break;
             }
             if (line->size() < RegisterSetFile::kMaxLineBytes) {
-                line->push_back(static_cast<char>(c));
+                line->push_back(c);
             }
         }
         if (!line->empty() && line->back() == '\r') {
@@ -44,7 +41,7 @@ public:
     }
 
 private:
-    std::streambuf* m_buffer;
+    std::istream& m_in;
     std::size_t m_consumed = 0;
 };
 
@@ -56,6 +53,10 @@ std::string Capitals(std::string text) {
         }
     }
     return text;
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
 
 // A field holding a line break would shift every later line of the file; it is written as a space.
@@ -120,6 +121,63 @@ std::string CutToCharacters(std::string_view text, std::size_t maxCharacters) {
     return std::string(text.substr(0, position));
 }
 
+std::string ValueText(std::string_view text, std::size_t limit) {
+    const std::string capitals = Capitals(std::string(text));
+    const auto firstForeign =
+        std::find_if(capitals.begin(), capitals.end(), [](char c) { return !IsHexDigit(c); });
+    if (firstForeign == capitals.end()) {
+        // A number as written keeps its low digits: "123" is $23, "12345" is $2345.
+        return capitals.size() > limit ? capitals.substr(capitals.size() - limit) : capitals;
+    }
+    std::string kept = CutToCharacters(capitals, limit);
+    if (std::all_of(kept.begin(), kept.end(), IsHexDigit)) {
+        // The foreign character lies beyond the field; it takes the field's last place so that the row
+        // is refused as the file's text would be, instead of naming another register.
+        const auto at = static_cast<std::size_t>(firstForeign - capitals.begin());
+        kept =
+            CutToCharacters(capitals, limit - 1) + CutToCharacters(std::string_view(capitals).substr(at), 1);
+    }
+    return kept;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[position]);
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+            high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing beyond U+10FFFF
+        } else {
+            return false;
+        }
+        if (position + length > text.size()) {
+            return false;
+        }
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[position + i]);
+            const unsigned char min = i == 1 ? low : 0x80;
+            const unsigned char max = i == 1 ? high : 0xBF;
+            if (next < min || next > max) {
+                return false;
+            }
+        }
+        position += length;
+    }
+    return true;
+}
+
 RegisterType TypeFromFileText(std::string_view text) {
     const int code = SmallDecimal(text);
     return code >= 1 && code <= kRegisterTypeCount ? static_cast<RegisterType>(code) : RegisterType::kNone;
@@ -161,10 +219,10 @@ RegisterSetFile::ReadStatus RegisterSetFile::Read(std::istream& in) {
         }
         RegisterRow& row = m_rows[static_cast<std::size_t>(r)];
         row.description = CutToCharacters(lines[1], kDescriptionLimit);
-        row.address = Capitals(CutToCharacters(lines[2], kAddressLimit));
+        row.address = ValueText(lines[2], kAddressLimit);
         row.type = TypeFromFileText(lines[3]);
         // The typing limit of an 8-bit row does not apply to loaded data; the field's widest limit does.
-        row.data = Capitals(CutToCharacters(lines[4], kDataLimit16));
+        row.data = ValueText(lines[4], kDataLimit16);
         row.enabled = EnableFromFileText(lines[5]);
         ++m_rowsRead;
     }

@@ -50,6 +50,13 @@ private:
 // How a foreign line becomes a field. Each is used by Read and exposed for its tests.
 // Cut to at most maxCharacters characters, never inside a UTF-8 sequence.
 [[nodiscard]] std::string CutToCharacters(std::string_view text, std::size_t maxCharacters);
+// An address or data line as its field holds it: capitals; a hexadecimal number longer than limit keeps
+// its low limit digits ("123" gives "23"); any other text is cut to limit characters and stays one that
+// the row's check refuses.
+[[nodiscard]] std::string ValueText(std::string_view text, std::size_t limit);
+// True when text is well-formed UTF-8 (no overlong forms, no surrogates); a description that is not was
+// written in an 8-bit code page and is shown as Latin-1.
+[[nodiscard]] bool IsValidUtf8(std::string_view text);
 // "04", "4" or "004" give the type; anything else (out of range, not decimal) gives no type.
 [[nodiscard]] RegisterType TypeFromFileText(std::string_view text);
 // A decimal number other than 0 checks "Enable"; anything else leaves it clear.

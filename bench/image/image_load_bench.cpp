@@ -11,6 +11,7 @@
 #include "image/stream_function_image.h"
 #include "kit/kit_interface.h"
 #include "sim/kitsim_control.h"
+#include "tests/support/emulated_kit.h"
 
 namespace {
 
@@ -35,14 +36,10 @@ public:
     std::vector<std::size_t> lengths;
 };
 
+// The emulated kit from its defaults, its firmware running at the run speed.
 bool OpenRunningKit(ts8840::kit::CKitInterface& kit) {
     kitsim_reset();
-    kit.Link().SetLibraryPath(TS8840_KITSIM_PATH);
-    if (!kit.Link().LoadLibraryEntries() || !kit.Link().OpenKit()) {
-        return false;
-    }
-    kitsim_start_firmware();
-    return kit.Link().SetRunSpeed();
+    return ts8840::testing::EmulatedKitSession::OpenRunning(kit);
 }
 
 // The wire model's least time for one load: the start command (3 bytes out, the acknowledgement and the first

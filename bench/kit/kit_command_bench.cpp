@@ -4,17 +4,14 @@
 
 #include "kit/kit_interface.h"
 #include "sim/kitsim_control.h"
+#include "tests/support/emulated_kit.h"
 
 namespace {
 
+// The emulated kit from its defaults, its firmware running at the run speed.
 bool OpenRunningKit(ts8840::kit::CKitInterface& kit) {
     kitsim_reset();
-    kit.Link().SetLibraryPath(TS8840_KITSIM_PATH);
-    if (!kit.Link().LoadLibraryEntries() || !kit.Link().OpenKit()) {
-        return false;
-    }
-    kitsim_start_firmware();
-    return kit.Link().SetRunSpeed();
+    return ts8840::testing::EmulatedKitSession::OpenRunning(kit);
 }
 
 void BM_WriteRegister8_WireModelOff(benchmark::State& state) {

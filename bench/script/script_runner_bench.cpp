@@ -25,14 +25,16 @@
 #include "kit/kit_interface.h"
 #include "script/script_console.h"
 #include "script/ui/script.h"
+#include "script/ui/script_page.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
+#include "tests/support/emulated_kit.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kScriptTab = 5;
+constexpr int kScriptTab = 0;
 constexpr std::size_t kRequestBytes = 5;  // 7E 08 string value-high value-low
 constexpr const char* kRunning = "Script running...";
 constexpr const char* kFinished = "Script finished";
@@ -51,14 +53,10 @@ double WireLimitPerSecond() {
     return 1e6 / (byteUs * kRequestBytes);
 }
 
+// The emulated kit from its defaults, its firmware running at the run speed.
 bool OpenRunningKit(ts8840::kit::CKitInterface& kit) {
     kitsim_reset();
-    kit.Link().SetLibraryPath(TS8840_KITSIM_PATH);
-    if (!kit.Link().LoadLibraryEntries() || !kit.Link().OpenKit()) {
-        return false;
-    }
-    kitsim_start_firmware();
-    return kit.Link().SetRunSpeed();
+    return ts8840::testing::EmulatedKitSession::OpenRunning(kit);
 }
 
 // Notes when the console printed "Script running..." and "Script finished" and drops everything else.
@@ -158,9 +156,9 @@ void BM_PageServesTextOutput(benchmark::State& state) {
     for (auto _ : state) {
         kitsim_reset();
         ts8840::shell::SheetHarnessOptions options;
-        options.libraryPath = TS8840_KITSIM_PATH;
-        options.firmwareFolder = TS8840_FIRMWARE_FOLDER;
-        ts8840::shell::SheetHarness harness(options);
+        options.libraryPath = ts8840::testing::EmulatorPath();
+        options.firmwareFolder = ts8840::testing::FirmwareFolder();
+        ts8840::shell::SheetHarness harness(options, {ts8840::script::ScriptPage()});
         if (!harness.StartAndWait()) {
             state.SkipWithError("the sheet did not start");
             return;

@@ -14,15 +14,18 @@
 
 #include "image/function_image_load.h"
 #include "image/ui/page_messages.h"
-#include "kit/startup_sequence.h"
-#include "shell/folder_settings.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
+#include "pagekit/communication_failure.h"
+#include "pagekit/folder_settings.h"
+#include "pagekit/page_text.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 
 namespace ts8840::image {
 
 namespace {
 
+constexpr pagekit::HeaderCaptions kHeaderCaptions = {"Select Target Board", "H-WIRE Header 1",
+                                                     "H-WIRE Header 2"};
 constexpr const char* kSourceGroupTitle = "Select Function Image Source";
 constexpr const char* kPcSourceText = "H-WIRE (Load Function Image from PC)";
 constexpr const char* kMemorySourceText = "Serial Memory (Load Function Image from on board memory)";
@@ -36,13 +39,11 @@ constexpr const char* kBrowseExtension = "*.*";
 constexpr const char* kSettingsGroup = "ImageTab";
 constexpr const char* kFolderSetting = "WorkingDirectoryFI";
 
-QString Text(const char* text) {
-    return QString::fromLatin1(text);
-}
+using pagekit::Text;
 
 }  // namespace
 
-CImage::CImage(shell::ISheetServices& sheet, QWidget* parent)
+CImage::CImage(pagekit::ISheetServices& sheet, QWidget* parent)
     : QWidget(parent),
       m_sheet(sheet),
       m_messages(std::make_unique<PageMessages>(sheet.Ui(), this)),
@@ -65,11 +66,11 @@ CImage::CImage(shell::ISheetServices& sheet, QWidget* parent)
     pathRow->addWidget(m_path, 1);
     pathRow->addWidget(m_browse);
 
-    m_headers = new shell::HeaderChoice;
+    m_headers = new pagekit::HeaderChoice(kHeaderCaptions);
 
     auto* loadGroup = new QGroupBox(Text(kLoadGroupTitle));
     auto* loadLayout = new QHBoxLayout(loadGroup);
-    m_progress = new shell::LoadProgressBar;
+    m_progress = new pagekit::LoadProgressBar;
     m_loadButton = new QPushButton(Text(kLoadText));
     loadLayout->addWidget(m_progress, 1);
     loadLayout->addWidget(m_loadButton);
@@ -91,8 +92,8 @@ CImage::CImage(shell::ISheetServices& sheet, QWidget* parent)
     m_pcSource->setChecked(true);
     m_initialised = true;
     ApplyEnablingRule();
-    shell::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup),
-                              {Text(kFolderSetting)}, {&m_workingFolder});
+    pagekit::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup),
+                                {Text(kFolderSetting)}, {&m_workingFolder});
 }
 
 CImage::~CImage() = default;
@@ -107,10 +108,10 @@ void CImage::ApplyEnablingRule() {
 }
 
 void CImage::OnBrowse() {
-    shell::BrowseForFile(m_sheet, this,
-                         {Text(kBrowseTitle), kBrowseFilter, Text(kBrowseExtension), Text(kSettingsGroup),
-                          Text(kFolderSetting)},
-                         m_path, m_workingFolder);
+    pagekit::BrowseForFile(m_sheet, this,
+                           {Text(kBrowseTitle), kBrowseFilter, Text(kBrowseExtension), Text(kSettingsGroup),
+                            Text(kFolderSetting)},
+                           m_path, m_workingFolder);
 }
 
 void CImage::OnLoad() {
@@ -124,8 +125,7 @@ void CImage::OnLoad() {
             : m_load->LoadFromSerialMemory(header);
     m_loadButton->setEnabled(true);
     if (result == ImageResult::kKitFailed) {
-        m_sheet.Ui().ShowError(this, Text(kit::kCommunicationMessage));
-        m_sheet.Ui().RequestQuit();
+        pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
     }
 }
 

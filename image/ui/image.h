@@ -6,14 +6,14 @@
 #include <QWidget>
 #include <memory>
 
-#include "shell/header_choice.h"
-#include "shell/load_progress_bar.h"
+#include "pagekit/header_choice.h"
+#include "pagekit/load_progress_bar.h"
 
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 class ISheetServices;
 }
 
@@ -25,7 +25,7 @@ class PageMessages;
 class CImage : public QWidget {
     Q_OBJECT
 public:
-    explicit CImage(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+    explicit CImage(pagekit::ISheetServices& sheet, QWidget* parent = nullptr);
     ~CImage() override;
 
     // The path field and "Browse" are enabled only for a load from the PC. The Options dialog applies it too.
@@ -46,7 +46,7 @@ private:
     void OnBrowse();
     void OnLoad();
 
-    shell::ISheetServices& m_sheet;
+    pagekit::ISheetServices& m_sheet;
     std::unique_ptr<PageMessages> m_messages;
     std::unique_ptr<FunctionImageLoad> m_load;  // keeps the block checksum list of the last load
     bool m_initialised = false;
@@ -56,8 +56,8 @@ private:
     QRadioButton* m_memorySource = nullptr;
     QLineEdit* m_path = nullptr;
     QPushButton* m_browse = nullptr;
-    shell::HeaderChoice* m_headers = nullptr;
-    shell::LoadProgressBar* m_progress = nullptr;
+    pagekit::HeaderChoice* m_headers = nullptr;
+    pagekit::LoadProgressBar* m_progress = nullptr;
     QPushButton* m_loadButton = nullptr;
 };
 

@@ -14,15 +14,18 @@
 #include "image/image_texts.h"
 #include "image/serial_memory_program.h"
 #include "image/ui/page_messages.h"
-#include "kit/startup_sequence.h"
-#include "shell/folder_settings.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
+#include "pagekit/communication_failure.h"
+#include "pagekit/folder_settings.h"
+#include "pagekit/page_text.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 
 namespace ts8840::image {
 
 namespace {
 
+constexpr pagekit::HeaderCaptions kHeaderCaptions = {"Select Target Board", "H-WIRE Header 1",
+                                                     "H-WIRE Header 2"};
 constexpr const char* kSourceGroupTitle = "Select Function Image Source";
 constexpr const char* kStubLabel = "Thick Stub";
 constexpr const char* kImageLabel = "Function Image";
@@ -36,9 +39,7 @@ constexpr const char* kSettingsGroup = "MemLoadTab";
 constexpr const char* kImageFolderSetting = "WorkingDirectoryFI";
 constexpr const char* kStubFolderSetting = "WorkingDirectoryThickStub";
 
-QString Text(const char* text) {
-    return QString::fromLatin1(text);
-}
+using pagekit::Text;
 
 std::filesystem::path PathOf(const QLineEdit* field) {
     return std::filesystem::path(field->text().toStdU16String());
@@ -46,7 +47,7 @@ std::filesystem::path PathOf(const QLineEdit* field) {
 
 }  // namespace
 
-CMemLoad::CMemLoad(shell::ISheetServices& sheet, QWidget* parent)
+CMemLoad::CMemLoad(pagekit::ISheetServices& sheet, QWidget* parent)
     : QWidget(parent), m_sheet(sheet), m_messages(std::make_unique<PageMessages>(sheet.Ui(), this)) {
     auto* sourceGroup = new QGroupBox(Text(kSourceGroupTitle));
     auto* sourceLayout = new QGridLayout(sourceGroup);
@@ -62,11 +63,11 @@ CMemLoad::CMemLoad(shell::ISheetServices& sheet, QWidget* parent)
     sourceLayout->addWidget(m_imageBrowse, 1, 2);
     sourceLayout->setColumnStretch(1, 1);
 
-    m_headers = new shell::HeaderChoice;
+    m_headers = new pagekit::HeaderChoice(kHeaderCaptions);
 
     m_statusGroup = new QGroupBox(Text(kMemLoadStatusIdle));
     auto* loadLayout = new QHBoxLayout(m_statusGroup);
-    m_progress = new shell::LoadProgressBar;
+    m_progress = new pagekit::LoadProgressBar;
     m_loadButton = new QPushButton(Text(kLoadText));
     loadLayout->addWidget(m_progress, 1);
     loadLayout->addWidget(m_loadButton);
@@ -83,15 +84,15 @@ CMemLoad::CMemLoad(shell::ISheetServices& sheet, QWidget* parent)
             [this] { Browse(kImageBrowseTitle, m_imagePath, m_imageFolder, kImageFolderSetting); });
     connect(m_loadButton, &QPushButton::clicked, this, &CMemLoad::OnLoad);
 
-    shell::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup),
-                              {Text(kImageFolderSetting), Text(kStubFolderSetting)},
-                              {&m_imageFolder, &m_stubFolder});
+    pagekit::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup),
+                                {Text(kImageFolderSetting), Text(kStubFolderSetting)},
+                                {&m_imageFolder, &m_stubFolder});
 }
 
 CMemLoad::~CMemLoad() = default;
 
 void CMemLoad::Browse(const char* title, QLineEdit* field, QString& folder, const char* setting) {
-    shell::BrowseForFile(
+    pagekit::BrowseForFile(
         m_sheet, this,
         {Text(title), kBrowseFilter, Text(kBrowseExtension), Text(kSettingsGroup), Text(setting)}, field,
         folder);
@@ -111,8 +112,7 @@ void CMemLoad::OnLoad() {
         m_sheet.Kit(), *m_messages, [this](int position) { m_progress->ShowNow(position); },
         std::move(hooks));
     if (program.Load(header, PathOf(m_stubPath), PathOf(m_imagePath)) == ImageResult::kKitFailed) {
-        m_sheet.Ui().ShowError(this, Text(kit::kCommunicationMessage));
-        m_sheet.Ui().RequestQuit();
+        pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
     }
 }
 

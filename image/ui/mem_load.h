@@ -6,15 +6,15 @@
 #include <QWidget>
 #include <memory>
 
-#include "shell/header_choice.h"
-#include "shell/load_progress_bar.h"
+#include "pagekit/header_choice.h"
+#include "pagekit/load_progress_bar.h"
 
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 class ISheetServices;
 }
 
@@ -25,7 +25,7 @@ class PageMessages;
 class CMemLoad : public QWidget {
     Q_OBJECT
 public:
-    explicit CMemLoad(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+    explicit CMemLoad(pagekit::ISheetServices& sheet, QWidget* parent = nullptr);
     ~CMemLoad() override;
 
     // The controls, by their place on the page (tests drive the page through them).
@@ -48,7 +48,7 @@ private:
     void OnLoad();
     void SetStatus(const QString& status);
 
-    shell::ISheetServices& m_sheet;
+    pagekit::ISheetServices& m_sheet;
     std::unique_ptr<PageMessages> m_messages;
     QString m_imageFolder;
     QString m_stubFolder;
@@ -57,9 +57,9 @@ private:
     QPushButton* m_stubBrowse = nullptr;
     QLineEdit* m_imagePath = nullptr;
     QPushButton* m_imageBrowse = nullptr;
-    shell::HeaderChoice* m_headers = nullptr;
+    pagekit::HeaderChoice* m_headers = nullptr;
     QGroupBox* m_statusGroup = nullptr;
-    shell::LoadProgressBar* m_progress = nullptr;
+    pagekit::LoadProgressBar* m_progress = nullptr;
     QPushButton* m_loadButton = nullptr;
 };
 

@@ -7,21 +7,21 @@
 #include <string>
 
 #include "link/report.h"
-#include "shell/ui_services.h"
+#include "pagekit/ui_services.h"
 
 namespace ts8840::image {
 
 class PageMessages : public link::IReport {
 public:
-    PageMessages(shell::UiServices& ui, QWidget* owner) : m_ui(ui), m_owner(owner) {}
+    PageMessages(pagekit::UiServices& ui, QWidget* owner) : m_ui(ui), m_owner(owner) {}
     void ShowMessage(const std::string& caption, const std::string& text, link::MessageIcon icon) override {
         (void)m_ui.Message(m_owner, QString::fromStdString(caption), QString::fromStdString(text), icon,
-                           shell::MessageButtons::Ok);
+                           pagekit::MessageButtons::Ok);
     }
     void RequestQuit() override { m_ui.RequestQuit(); }
 
 private:
-    shell::UiServices& m_ui;
+    pagekit::UiServices& m_ui;
     QWidget* m_owner;
 };
 

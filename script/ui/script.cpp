@@ -11,17 +11,18 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <chrono>
 #include <thread>
 
 #include "kit/startup_sequence.h"
+#include "pagekit/communication_failure.h"
+#include "pagekit/page_text.h"
+#include "pagekit/save_file.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 #include "script/ui/script_dialogs.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
-#include "tools/ui/trace_dialog.h"
 
 namespace ts8840::script {
 
@@ -58,9 +59,8 @@ constexpr const char* kCannotCreateKey = "Error - Cannot create registry key";
 constexpr const char* kCannotCreateEntry = "Error - Cannot create registry entry";
 constexpr const char* kCannotReadEntry = "Error - Cannot read registry entry";
 
-QString Latin(const char* text) {
-    return QString::fromLatin1(text);
-}
+// The page's texts are Latin-1 constants.
+constexpr auto& Latin = pagekit::Text;
 QString FromText(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -101,7 +101,7 @@ SettingRead ReadSetting(QSettings& settings, const QString& name, const QVariant
 
 }  // namespace
 
-CScript::CScript(shell::ISheetServices& sheet, QWidget* parent) : QWidget(parent), m_sheet(sheet) {
+CScript::CScript(pagekit::ISheetServices& sheet, QWidget* parent) : QWidget(parent), m_sheet(sheet) {
     m_select = new QPushButton(Latin(kSelectText));
     m_recent = new QPushButton(Latin(kRecentText));
     m_recent->setFixedWidth(m_recent->sizeHint().height());
@@ -215,7 +215,7 @@ void CScript::WriteFolder() {
 // ---- Choosing a script ----
 
 void CScript::OnSelect() {
-    shell::FileDialogRequest request;
+    pagekit::FileDialogRequest request;
     request.owner = this;
     request.title = Latin(kSelectTitle);
     request.filter = kSelectFilter;
@@ -278,33 +278,25 @@ void CScript::OnRun() {
 }
 
 void CScript::OnSave() {
-    shell::FileDialogRequest request;
+    pagekit::FileDialogRequest request;
     request.owner = this;
     request.title = Latin(kSaveTitle);
     request.filter = kSaveFilter;
     request.defaultExtension = Latin(kSaveExtension);
     request.overwritePrompt = true;
-    const QString path = m_sheet.Ui().SaveFileName(request);
-    if (path.isEmpty()) {
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ShowError(kUnableToSave);
-        return;
-    }
-    for (const std::string& line : m_session->Results().Lines()) {
-        file.write(line.data(), static_cast<qint64>(line.size()));
-        file.write(kLineEnd);
-    }
-    if (!file.commit()) {
-        ShowError(kUnableToSave);
-    }
+    (void)pagekit::SaveWithDialog(m_sheet.Ui(), request, Latin(kUnableToSave),
+                                  [this](const pagekit::TextSink& sink, const QString&) {
+                                      for (const std::string& line : m_session->Results().Lines()) {
+                                          if (!sink(line) || !sink(kLineEnd)) {
+                                              return pagekit::WriteOutcome::kFailed;
+                                          }
+                                      }
+                                      return pagekit::WriteOutcome::kWritten;
+                                  });
 }
 
 void CScript::OnTrace() {
-    tools::CTraceDialog dialog(m_sheet, this);
-    dialog.exec();
+    m_sheet.ShowTrace(this);
 }
 
 // ---- The results list ----
@@ -393,12 +385,12 @@ void CScript::ShowError(const std::string& text) {
 }
 
 void CScript::CommunicationFailure() {
-    kit::ReportCommunicationFailure(m_sheet.Ui());
+    pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
 }
 
 bool CScript::ScriptMessageBox(const std::string& prompt) {
     return m_sheet.Ui().Message(this, Latin(kPausedCaption), FromText(prompt), link::MessageIcon::Information,
-                                shell::MessageButtons::OkCancel) == shell::MessageAnswer::Ok;
+                                pagekit::MessageButtons::OkCancel) == pagekit::MessageAnswer::Ok;
 }
 
 YesNoAnswer CScript::ScriptYesNo(const std::string& prompt) {

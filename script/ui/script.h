@@ -20,7 +20,7 @@ class QListView;
 class QMenu;
 class QPushButton;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 class ISheetServices;
 }
 
@@ -44,7 +44,7 @@ private:
 class CScript : public QWidget, private IScriptSessionView, private IScriptRunnerEvents {
     Q_OBJECT
 public:
-    explicit CScript(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+    explicit CScript(pagekit::ISheetServices& sheet, QWidget* parent = nullptr);
     ~CScript() override;
 
     // The controls (tests drive the page through them).
@@ -99,7 +99,7 @@ private:
     // IScriptRunnerEvents: called on the runner's thread.
     void Post(const ScriptMessage& message) override;
 
-    shell::ISheetServices& m_sheet;
+    pagekit::ISheetServices& m_sheet;
     RecentScriptFiles m_recentFiles;
     QString m_folder;  // the script directory, ending in a separator (empty: the current folder)
     std::function<void(int)> m_pause;

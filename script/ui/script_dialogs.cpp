@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "pagekit/page_text.h"
+
 namespace ts8840::script {
 
 namespace {
@@ -17,9 +19,8 @@ constexpr const char* kOkText = "OK";
 constexpr const char* kAbortText = "Abort";
 constexpr int kMinimumWidth = 320;
 
-QString Latin(const char* text) {
-    return QString::fromLatin1(text);
-}
+// The dialogs' texts are Latin-1 constants.
+constexpr auto& Latin = pagekit::Text;
 
 QLabel* PromptLabel(const QString& prompt) {
     auto* label = new QLabel(prompt);

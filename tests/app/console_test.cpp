@@ -29,8 +29,10 @@ INSTANTIATE_TEST_SUITE_P(
     Sessions, ConsoleTest,
     ::testing::Values(
         ConsoleCase{"EightBitWriteKeepsTheLowByte", "write 1F 1234\nread 1F\n", "ok\n34\n"},
-        ConsoleCase{"SixteenBitRoundTripInCapitals", "write16 10 beef\nread16 10\nread 10\n", "ok\nBEEF\nEF\n"},
-        ConsoleCase{"ReadPadsTheValue", "write16 0 5\nread16 0\nwrite16 1 AB\nread16 1\n", "ok\n0005\nok\n00AB\n"},
+        ConsoleCase{"SixteenBitRoundTripInCapitals", "write16 10 beef\nread16 10\nread 10\n",
+                    "ok\nBEEF\nEF\n"},
+        ConsoleCase{"ReadPadsTheValue", "write16 0 5\nread16 0\nwrite16 1 AB\nread16 1\n",
+                    "ok\n0005\nok\n00AB\n"},
         ConsoleCase{"HeadersAreSeparate", "write 2 11\nheader 2\nwrite 2 22\nread 2\nheader 1\nread 2\n",
                     "ok\nok\nok\n22\nok\n11\n"},
         ConsoleCase{"ValidationInItsOrder",
@@ -71,11 +73,22 @@ TEST(ConsoleFailures, AKitThatStopsAnsweringEndsWithStatusTwo) {
               "Error - Unable to communicate with KT5120 kit\nCheck connections and restart the program\n");
 }
 
+// Firmware that answers nothing after its download ends the start-up before any command is read.
+TEST(ConsoleFailures, AKitSilentAfterTheDownloadEndsTheStartUp) {
+    const auto run =
+        RunProgram({"--emulator", "console"}, "quit\n", {"KITSIM_STOP_AFTER=0", "KITSIM_TIMEOUT_SCALE=0.01"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "Error - Unable to communicate with KT5120 kit\nCheck connections and restart the program\n");
+}
+
 TEST(ConsoleFailures, AMissingLibraryEndsWithTheConnectionMessage) {
     const auto run = RunProgram({"--d2xx", "/nonexistent/libftd2xx.so", "console"}, "info\n");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Error - Unable to open connection to KT5120 kit\nPlease check connections and retry\n");
+    EXPECT_EQ(run.err,
+              "Error - Unable to open connection to KT5120 kit\nPlease check connections and retry\n");
 }
 
 TEST(ConsoleFailures, TheLibraryCanComeFromTheEnvironment) {

@@ -23,13 +23,15 @@ constexpr const char* kImage =
 constexpr const char* kStub =
     "#define N_DB 0x02\n#define ADDRESS 0xF000\n#define LENGTH 0x0001\n#define CHECKSUM_HIGH 0x0001\n"
     "#define CHECKSUM_LOW 0x0001\n0x0001\n#define START 0xF000\n";
+// A register-set file, picked by mistake: no image at all.
+constexpr const char* kRegisterSetFile = "Register:001\r\nPLL\r\n1F\r\n04\r\nA5\r\n1\r\n";
 constexpr const char* kCommunication =
     "Error - Unable to communicate with KT5120 kit\nCheck connections and restart the program\n";
 constexpr const char* kComplete = "Function Image Load complete\nProductID: 0x0340 \nFI Version: 0x0102\n";
 
 struct ImageConsoleCase {
     const char* name;
-    std::string input;  // "DIR" stands for the folder holding image.h, stub.h, "my image.h" and "my stub.h"
+    std::string input;  // "DIR": the folder of image.h, stub.h, "my image.h", "my stub.h" and bring_up.txt
     std::vector<std::string> env;
     int exitCode;
     std::string out;
@@ -47,6 +49,7 @@ protected:
         std::ofstream(m_folder / "my image.h", std::ios::binary) << kImage;
         std::ofstream(m_folder / "stub.h", std::ios::binary) << kStub;
         std::ofstream(m_folder / "my stub.h", std::ios::binary) << kStub;
+        std::ofstream(m_folder / "bring_up.txt", std::ios::binary) << kRegisterSetFile;
     }
     void TearDown() override {
         std::error_code ignored;
@@ -101,6 +104,26 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             "Thick Stub loaded\nError - Cannot open the specified file\nError - Cannot load Function Image\n",
             ""},
+        // A file that is no whole image is refused before anything is sent; the next command works.
+        ImageConsoleCase{"ForeignFileThenAGoodLoad",
+                         "load DIR/bring_up.txt\nload DIR/image.h\n",
+                         {},
+                         0,
+                         std::string("Error - Unable to load Function Image\n") + kComplete,
+                         ""},
+        ImageConsoleCase{
+            "ForeignStubThenAGoodProgram",
+            "program DIR/bring_up.txt DIR/image.h\nprogram DIR/stub.h DIR/image.h\n",
+            {},
+            0,
+            "Error - Cannot load Thick Stub\nThick Stub loaded\nProgram Serial Memory complete\n",
+            ""},
+        ImageConsoleCase{"ForeignMemoryImageThenAGoodLoad",
+                         "program DIR/stub.h DIR/bring_up.txt\nload DIR/image.h\n",
+                         {},
+                         0,
+                         std::string("Thick Stub loaded\nError - Cannot load Function Image\n") + kComplete,
+                         ""},
         ImageConsoleCase{
             "MissingArgumentsAskForTheFiles",
             "load\nprogram\nprogram DIR/stub.h\n",

@@ -149,15 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
                    ImageResult::kDone,
                    {},
                    {}},
-        StreamCase{
-            "BlockCountZeroNeverSendsAFinalRecord",
-            ImageVariant::kPcLoad,
-            "#define N_DB 0x00\n#define A 0x0100\n#define L 0x0002\n#define H 0x0000\n#define L 0x0000\n"
-            "0x0001, 0x0002\n#define START 0x0100\n",
-            Join({Singles({0x01, 0x00, 0x00, 0x02}), {WordBytes(1, 2)}}),
-            ImageResult::kFailed,
-            {"Error - Unable to load Function Image"},
-            {{0x0000, 0x0000}}},
         StreamCase{"LowerCaseDigitsReadAsCapitals",
                    ImageVariant::kPcLoad,
                    "#define N_DB 0x02\n#define ADDRESS 0x0abc\n#define LENGTH 0x0002\n#define CSH 0xbeef\n"
@@ -207,13 +198,6 @@ INSTANTIATE_TEST_SUITE_P(
                    ImageResult::kDone,
                    {},
                    {{0, 0}}},
-        StreamCase{"BinaryContentSendsNothingAndTheCompletionByteDecides",
-                   ImageVariant::kPcLoad,
-                   std::string("\0\x01\xFF#defin\r\n0x\n\xFE\xFF 0x", 19) + std::string(70000, 'x'),
-                   {},
-                   ImageResult::kFailed,
-                   {"Error - Unable to load Function Image"},
-                   {}},
         StreamCase{"RefusalInTheMiddleOfABlockStopsEverything",
                    ImageVariant::kPcLoad,
                    kHundredWords,
@@ -270,8 +254,77 @@ TEST_F(ImageTest, AKitThatStopsAnsweringIsACommunicationFailure) {
     EXPECT_TRUE(m_report.messages.empty());
 }
 
+// A file the kit could not take whole: refused before the start command, with the page's message for the
+// PC load and silently for the two stages of the serial memory (their callers tell).
+struct BadFileCase {
+    const char* name;
+    ImageVariant variant;
+    std::string file;
+    friend void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class BadFileTest : public ImageTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadFileTest, IsRefusedBeforeAnythingIsSentAndTheKitStaysInStep) {
+    const BadFileCase& c = GetParam();
+    ImageProgress progress({});
+    StreamFunctionImage streamer(m_kit, m_report, progress);
+    EXPECT_EQ(streamer.Run(c.variant, 1, WriteFile("bad.h", c.file)), ImageResult::kFailed);
+    EXPECT_TRUE(ts8840::testing::EmulatedKitSession::HostBytes().empty());
+    EXPECT_EQ(MessageTexts(), c.variant == ImageVariant::kPcLoad
+                                  ? std::vector<std::string>{"Error - Unable to load Function Image"}
+                                  : std::vector<std::string>{});
+    EXPECT_EQ(progress.Position(), 0);
+
+    // The next commands find the kit as it was.
+    m_report.messages.clear();
+    kitsim_set_register(1, 0x1F, 0x00A5);
+    std::uint8_t value = 0;
+    ASSERT_TRUE(m_kit.ReadRegister8(0x1F, 1, &value));
+    EXPECT_EQ(value, 0xA5);
+    EXPECT_EQ(streamer.Run(ImageVariant::kPcLoad, 1, WriteFile("good.h", kHundredWords)), ImageResult::kDone);
+    EXPECT_TRUE(m_report.messages.empty());
+}
+
+// The register-set file of examples/, as a user might pick it by mistake.
+const std::string kRegisterSetFile = "Register:001\r\nPLL\r\n1F\r\n04\r\nA5\r\n1\r\n";
+const std::string kCutImage = kHundredWords.substr(0, kHundredWords.find("0x0031"));
+const std::string kNoFinalRecord = kHundredWords.substr(0, kHundredWords.rfind("#define"));
+const std::string kTooManyWords =
+    "#define N_DB 0x02\n#define A 0x0100\n#define L 0x0002\n#define H 0x0000\n#define L 0x0000\n"
+    "0x0001, 0x0002, 0x0003\n#define START 0x0100\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadFileTest,
+    ::testing::Values(BadFileCase{"RegisterSetFile", ImageVariant::kPcLoad, kRegisterSetFile},
+                      BadFileCase{"EmptyFile", ImageVariant::kPcLoad, ""},
+                      BadFileCase{"CutInsideABlock", ImageVariant::kPcLoad, kCutImage},
+                      BadFileCase{"WithoutItsFinalRecord", ImageVariant::kPcLoad, kNoFinalRecord},
+                      BadFileCase{"MoreWordsThanTheBlockLength", ImageVariant::kPcLoad, kTooManyWords},
+                      BadFileCase{"BlockCountZero", ImageVariant::kPcLoad,
+                                  "#define N_DB 0x00\n#define A 0x0100\n#define L 0x0002\n#define H 0x0000\n"
+                                  "#define L 0x0000\n0x0001, 0x0002\n#define START 0x0100\n"},
+                      BadFileCase{
+                          "BinaryContent", ImageVariant::kPcLoad,
+                          std::string("\0\x01\xFF#defin\r\n0x\n\xFE\xFF 0x", 19) + std::string(70000, 'x')},
+                      BadFileCase{"CutThickStub", ImageVariant::kThickStub, kCutImage},
+                      BadFileCase{"ThickStubRegisterSetFile", ImageVariant::kThickStub, kRegisterSetFile},
+                      BadFileCase{"CutMemoryImage", ImageVariant::kMemoryImage, kCutImage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImageTest, AFolderIsNoImageFile) {
+    std::filesystem::create_directories(m_folder / "image.h");
+    ImageProgress progress({});
+    StreamFunctionImage streamer(m_kit, m_report, progress);
+    EXPECT_EQ(streamer.Run(ImageVariant::kPcLoad, 1, m_folder / "image.h"), ImageResult::kFailed);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Error - Cannot open the specified file"});
+    EXPECT_TRUE(ts8840::testing::EmulatedKitSession::HostBytes().empty());
+}
+
 struct BlockLimitCase {
     const char* name;
+    ImageVariant variant;
+    bool downloadOnly;
     int dataBlocks;
     ImageResult result;
     std::vector<std::string> messages;
@@ -281,41 +334,76 @@ struct BlockLimitCase {
 
 class BlockLimitTest : public ImageTest, public ::testing::WithParamInterface<BlockLimitCase> {};
 
-TEST_P(BlockLimitTest, MoreThanFiftyDataBlocksAreRefusedBeforeAnythingIsSent) {
+// Only the verified load from the PC keeps a checksum list of 50 pairs, so only it refuses a 51st block.
+TEST_P(BlockLimitTest, OnlyTheVerifiedLoadRefusesMoreThanFiftyDataBlocks) {
+    const BlockLimitCase& c = GetParam();
     std::vector<TestBlock> blocks;
-    for (int i = 0; i < GetParam().dataBlocks; ++i) {
+    for (int i = 0; i < c.dataBlocks; ++i) {
         blocks.push_back({static_cast<std::uint16_t>(i),
                           {static_cast<std::uint16_t>(i)},
                           0x0000,
                           static_cast<std::uint16_t>(i)});
     }
-    for (const ImageVariant variant : {ImageVariant::kPcLoad, ImageVariant::kThickStub}) {
-        m_report.messages.clear();
+    ImageProgress progress({});
+    StreamFunctionImage streamer(m_kit, m_report, progress);
+    if (c.variant == ImageVariant::kMemoryImage) {
+        const auto stub = WriteFile("stub.h", ImageText({{0xF000, {0x0001}, 0, 0}}, 0xF000));
+        ASSERT_EQ(streamer.Run(ImageVariant::kThickStub, 1, stub), ImageResult::kDone);
         ts8840::testing::EmulatedKitSession::ClearHostBytes();
-        ImageProgress progress({});
-        StreamFunctionImage streamer(m_kit, m_report, progress);
-        EXPECT_EQ(streamer.Run(variant, 1, WriteFile("image.h", ImageText(blocks, 0x0100))),
-                  GetParam().result);
-        EXPECT_EQ(MessageTexts(), GetParam().messages);
-        EXPECT_EQ(ts8840::testing::EmulatedKitSession::HostBytes().size(), GetParam().bytesSent);
-        if (variant == ImageVariant::kPcLoad && GetParam().result == ImageResult::kDone) {
-            ASSERT_EQ(streamer.Checksums().size(), 50u);
-            EXPECT_EQ(streamer.Checksums().back(), (ChecksumPair{0x0000, 0x0031}));
-        }
+    }
+    EXPECT_EQ(streamer.Run(c.variant, 1, WriteFile("image.h", ImageText(blocks, 0x0100)), c.downloadOnly),
+              c.result);
+    EXPECT_EQ(MessageTexts(), c.messages);
+    EXPECT_EQ(ts8840::testing::EmulatedKitSession::HostBytes().size(), c.bytesSent);
+    if (c.variant == ImageVariant::kPcLoad && !c.downloadOnly && c.result == ImageResult::kDone) {
+        ASSERT_EQ(streamer.Checksums().size(), 50u);
+        EXPECT_EQ(streamer.Checksums().back(), (ChecksumPair{0x0000, 0x0031}));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, BlockLimitTest,
-    ::testing::Values(
-        // Start frame, then per block 4 header bytes and one word, then the final record; two bytes a block.
-        BlockLimitCase{"FiftyBlocksGo", 50, ImageResult::kDone, {}, 3 + 50 * (4 * 2 + 3) + 4 * 2},
-        BlockLimitCase{"FiftyOneBlocksAreRefused",
-                       51,
-                       ImageResult::kFailed,
-                       {"Error - The specified file has more than 50 data blocks"},
-                       0}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Start frame, then per block 4 header bytes and one word, then the final record; two bytes a block.
+constexpr std::size_t BytesFor(std::size_t blocks) {
+    return 3 + blocks * (4 * 2 + 3) + 4 * 2;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, BlockLimitTest,
+                         ::testing::Values(BlockLimitCase{"VerifiedLoadOfFiftyGoes",
+                                                          ImageVariant::kPcLoad,
+                                                          false,
+                                                          50,
+                                                          ImageResult::kDone,
+                                                          {},
+                                                          BytesFor(50)},
+                                           BlockLimitCase{
+                                               "VerifiedLoadOfFiftyOneIsRefused",
+                                               ImageVariant::kPcLoad,
+                                               false,
+                                               51,
+                                               ImageResult::kFailed,
+                                               {"Error - The specified file has more than 50 data blocks"},
+                                               0},
+                                           BlockLimitCase{"DownloadOnlyOfFiftyOneGoes",
+                                                          ImageVariant::kPcLoad,
+                                                          true,
+                                                          51,
+                                                          ImageResult::kDone,
+                                                          {},
+                                                          BytesFor(51)},
+                                           BlockLimitCase{"ThickStubOfFiftyOneGoes",
+                                                          ImageVariant::kThickStub,
+                                                          false,
+                                                          51,
+                                                          ImageResult::kDone,
+                                                          {},
+                                                          BytesFor(51)},
+                                           BlockLimitCase{"MemoryImageOfFiftyOneGoes",
+                                                          ImageVariant::kMemoryImage,
+                                                          false,
+                                                          51,
+                                                          ImageResult::kDone,
+                                                          {},
+                                                          BytesFor(51)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ProgressCase {
     const char* name;

@@ -14,6 +14,7 @@
 
 #include "image/serial_memory_program.h"
 #include "image/ui/image.h"
+#include "image/ui/image_pages.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
 #include "tests/shell/sheet_test_support.h"
@@ -21,13 +22,13 @@
 
 using ts8840::image::CImage;
 using ts8840::link::MessageIcon;
-using ts8840::shell::RecordedMessage;
+using ts8840::pagekit::RecordedMessage;
 using ts8840::shell::SheetHarness;
 using ts8840::testing::OnEmulator;
 
 namespace {
 
-constexpr int kImagePage = 3;
+constexpr int kImagePage = 0;
 const QString kExamples = QStringLiteral(TS8840_EXAMPLE_IMAGES);
 
 // Counts the paint events of a widget.
@@ -77,7 +78,8 @@ private:
 
 void TestImagePage::initTestCase() {
     kitsim_reset();
-    m_harness = std::make_unique<SheetHarness>(OnEmulator());
+    m_harness = std::make_unique<SheetHarness>(OnEmulator(),
+                                               ts8840::pagekit::SheetPageList{ts8840::image::ImagePage()});
     QVERIFY(m_harness->StartAndWait());
     QVERIFY(Page() != nullptr);
     // The bar paints only while its page shows.

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <memory>
 
+#include "image/ui/image_pages.h"
 #include "image/ui/mem_load.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
@@ -19,13 +20,13 @@
 
 using ts8840::image::CMemLoad;
 using ts8840::link::MessageIcon;
-using ts8840::shell::RecordedMessage;
+using ts8840::pagekit::RecordedMessage;
 using ts8840::shell::SheetHarness;
 using ts8840::testing::OnEmulator;
 
 namespace {
 
-constexpr int kMemLoadPage = 4;
+constexpr int kMemLoadPage = 0;
 const QString kExamples = QStringLiteral(TS8840_EXAMPLE_IMAGES);
 
 }  // namespace
@@ -55,7 +56,8 @@ private:
 
 void TestMemLoadPage::initTestCase() {
     kitsim_reset();
-    m_harness = std::make_unique<SheetHarness>(OnEmulator());
+    m_harness = std::make_unique<SheetHarness>(OnEmulator(),
+                                               ts8840::pagekit::SheetPageList{ts8840::image::MemLoadPage()});
     QVERIFY(m_harness->StartAndWait());
     QVERIFY(Page() != nullptr);
     m_harness->Sheet().Tabs()->setCurrentIndex(kMemLoadPage);

@@ -1,13 +1,12 @@
 // The firmware download through the boot loader, the boot-loader poll and the start-up sequence.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,9 @@ using ts8840::testing::RecordingReport;
 class RecordingProgress : public IFirmwareProgress {
 public:
     void Create() override { calls.push_back("create"); }
-    void SetRange(int low, int high) override { calls.push_back("range " + std::to_string(low) + " " + std::to_string(high)); }
+    void SetRange(int low, int high) override {
+        calls.push_back("range " + std::to_string(low) + " " + std::to_string(high));
+    }
     void SetStep(int step) override {
         m_step = step;
         calls.push_back("step " + std::to_string(step));
@@ -142,13 +143,14 @@ TEST_F(FirmwareLoaderTest, TheSampleFirmwareStartsTheKit) {
 }
 
 TEST_F(FirmwareLoaderTest, ThreeSectionsStepTheBarBy22AfterTheStub) {
-    const std::string folder =
-        WriteFirmware("three", {{".text", 0xC0002020, Bytes(8, 1)}, {".bss", 0xC0003000, {}, true, 64},
-                                {".data", 0xC0004000, Bytes(4, 2)}});
+    const std::string folder = WriteFirmware("three", {{".text", 0xC0002020, Bytes(8, 1)},
+                                                       {".bss", 0xC0003000, {}, true, 64},
+                                                       {".data", 0xC0004000, Bytes(4, 2)}});
     m_kit.SetFirmwareFolder(folder);
     EXPECT_EQ(m_kit.DownloadFirmware(&m_progress), kFirmwareLoaded);
-    const std::vector<std::string> expected = {"create", "range 0 100", "step 10", "pos 0", "it 10", "step 22",
-                                               "it 32",  "it 54",       "it 76",   "pos 100", "destroy"};
+    const std::vector<std::string> expected = {"create", "range 0 100", "step 10", "pos 0",
+                                               "it 10",  "step 22",     "it 32",   "it 54",
+                                               "it 76",  "pos 100",     "destroy"};
     EXPECT_EQ(m_progress.calls, expected);
     // stub, two sections with data, variant word: the section with file offset 0 sends nothing
     EXPECT_EQ(WriteCommands(EmulatedKitSession::HostBytes()), 4);
@@ -263,7 +265,8 @@ TEST_P(LoaderAnswerTest, AcceptsOnlyTheTwoExactAnswers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, LoaderAnswerTest,
-                         ::testing::Values(AnswerCase{"E1", "Rorizeza E1", true}, AnswerCase{"E2", "Rorizeza E2", true},
+                         ::testing::Values(AnswerCase{"E1", "Rorizeza E1", true},
+                                           AnswerCase{"E2", "Rorizeza E2", true},
                                            AnswerCase{"LowerCase", "rorizeza E1", false},
                                            AnswerCase{"E3", "Rorizeza E3", false},
                                            AnswerCase{"Short", "Rorizeza E", false}),
@@ -300,6 +303,7 @@ struct PollCase {
     int bootVersion;
     int silentPolls;
     std::vector<std::string> events;
+    std::vector<std::uint8_t> stray = {};  // waiting for the host before the first poll
 };
 
 class BootLoaderPollTest : public FirmwareLoaderTest, public ::testing::WithParamInterface<PollCase> {};
@@ -307,6 +311,9 @@ class BootLoaderPollTest : public FirmwareLoaderTest, public ::testing::WithPara
 TEST_P(BootLoaderPollTest, ReportsWhatThePollFinds) {
     kitsim_set_boot_version(GetParam().bootVersion);
     kitsim_set_boot_silent_polls(GetParam().silentPolls);
+    if (!GetParam().stray.empty()) {
+        kitsim_inject(GetParam().stray.data(), GetParam().stray.size());
+    }
     EventLog log;
     BootLoaderThread poller(m_kit, log);
     poller.SetSleeper([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
@@ -319,7 +326,10 @@ TEST_P(BootLoaderPollTest, ReportsWhatThePollFinds) {
 INSTANTIATE_TEST_SUITE_P(
     Loaders, BootLoaderPollTest,
     ::testing::Values(PollCase{"AnswersAtOnce", 1, 0, {"ready"}}, PollCase{"AnswersE2", 2, 0, {"ready"}},
-                      PollCase{"SilentForThreePolls", 1, 3, {"dialog", "ready"}}),
+                      PollCase{"SilentForThreePolls", 1, 3, {"dialog", "ready"}},
+                      // Three bytes ahead of the answer would shift every later answer by three.
+                      PollCase{"ThreeStrayBytesAheadOfTheAnswer", 1, 0, {"ready"}, {0x00, 0xFF, 0x52}},
+                      PollCase{"StrayBytesWhileSilent", 2, 2, {"dialog", "ready"}, {0x52, 0x6F}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareLoaderTest, StoppingASilentPollEndsItWithoutAnEvent) {
@@ -376,7 +386,8 @@ struct StartupFailureCase {
     std::string message;
 };
 
-class StartupFailureTest : public StartupSequenceTest, public ::testing::WithParamInterface<StartupFailureCase> {};
+class StartupFailureTest : public StartupSequenceTest,
+                           public ::testing::WithParamInterface<StartupFailureCase> {};
 
 TEST_P(StartupFailureTest, ShowsItsMessageAndEndsTheProgram) {
     GetParam().breakIt(m_kit);
@@ -388,7 +399,8 @@ TEST_P(StartupFailureTest, ShowsItsMessageAndEndsTheProgram) {
     EXPECT_TRUE(m_report.quitRequested);
 }
 
-const char* const kConnection = "Error - Unable to open connection to KT5120 kit\nPlease check connections and retry";
+const char* const kConnection =
+    "Error - Unable to open connection to KT5120 kit\nPlease check connections and retry";
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, StartupFailureTest,
@@ -403,7 +415,26 @@ INSTANTIATE_TEST_SUITE_P(
                            kConnection},
         StartupFailureCase{"FirmwareFileMissing",
                            [](CKitInterface& k) { k.SetFirmwareFolder("/nonexistent"); },
-                           "Error - Unable to open Firmware file"}),
+                           "Error - Unable to open Firmware file"},
+        StartupFailureCase{"FirmwareFileIsAFolder",
+                           [](CKitInterface& k) {
+                               static const std::filesystem::path folder = [] {
+                                   auto path =
+                                       std::filesystem::temp_directory_path() / "ts8840_firmware_folder";
+                                   std::filesystem::create_directories(path / "KF337042.hye");
+                                   return path;
+                               }();
+                               k.SetFirmwareFolder(folder.string());
+                           },
+                           "Error - Unable to open Firmware file"},
+        // The firmware runs but answers nothing: the user learns it before touching anything.
+        StartupFailureCase{"FirmwareAnswersNothing",
+                           [](CKitInterface&) {
+                               kitsim_set_timeout_scale(0.01);
+                               kitsim_set_stop_after(0);
+                           },
+                           "Error - Unable to communicate with KT5120 kit\nCheck connections and restart the "
+                           "program"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

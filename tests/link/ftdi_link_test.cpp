@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <vector>
 
 #include "tests/support/emulated_kit.h"
@@ -137,6 +136,21 @@ TEST_F(FtdiLinkTest, UserAreaSmallerThanANameIsLeftAlone) {
     EXPECT_FALSE(m_link.WriteUserArea("ABC"));
     EXPECT_TRUE(m_report.messages.empty());
     EXPECT_FALSE(m_report.quitRequested);
+}
+
+TEST(FtdiLinkUserArea, AnAreaWhoseSizeCannotBeReadIsAFailedWrite) {
+    EmulatedKitSession session;
+    ts8840::testing::RecordingReport report;
+    CFtdiLink link{&report};
+    link.SetLibraryPath(ts8840::testing::EmulatorPath());
+    ASSERT_TRUE(link.LoadLibraryEntries());
+    // Without an open device the library cannot tell the area's size.
+    EXPECT_FALSE(link.WriteUserArea("Lab"));
+    ASSERT_EQ(report.messages.size(), 1u);
+    EXPECT_EQ(report.messages[0].caption, "Error");
+    EXPECT_EQ(report.messages[0].text, "Error - Writting FTDIs EEPROM");
+    EXPECT_EQ(report.messages[0].icon, MessageIcon::Stop);
+    EXPECT_TRUE(report.quitRequested);
 }
 
 TEST_F(FtdiLinkTest, AShortNameIsStoredZeroPaddedAndReadsBack) {

@@ -22,22 +22,23 @@
 
 #include "script/ui/script.h"
 #include "script/ui/script_dialogs.h"
+#include "script/ui/script_page.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
 #include "tests/support/emulated_kit.h"
 #include "tools/ui/trace_dialog.h"
 
+using ts8840::pagekit::MessageAnswer;
+using ts8840::pagekit::MessageButtons;
 using ts8840::script::CScript;
 using ts8840::script::CScriptEntryDlg;
 using ts8840::script::CScriptYesNoDlg;
-using ts8840::shell::MessageAnswer;
-using ts8840::shell::MessageButtons;
 using ts8840::shell::SheetHarness;
 using ts8840::shell::SheetHarnessOptions;
 
 namespace {
 
-constexpr int kScriptTab = 5;
+constexpr int kScriptTab = 0;
 constexpr int kRunTimeoutMs = 20000;
 
 SheetHarnessOptions OnEmulator() {
@@ -194,7 +195,9 @@ private:
 
 void TestScript::init() {
     kitsim_reset();
-    m_harness = std::make_unique<SheetHarness>(OnEmulator());
+    m_harness = std::make_unique<SheetHarness>(OnEmulator(),
+                                               ts8840::pagekit::SheetPageList{ts8840::script::ScriptPage()},
+                                               ts8840::tools::ShowTraceDialog);
     QVERIFY(m_harness->StartAndWait());
     m_harness->Sheet().Tabs()->setCurrentIndex(kScriptTab);
     QVERIFY(Page() != nullptr);
@@ -377,7 +380,7 @@ void TestScript::runsEachExample() {
 void TestScript::theSheetIsLockedWhileAScriptRuns() {
     Choose(WriteScript("wait.ksc", " dialog \"Paused\"\n stop\n"));
     bool lockedDuringTheDialog = false;
-    m_harness->Ui().OnMessage([&](const ts8840::shell::RecordedMessage&) {
+    m_harness->Ui().OnMessage([&](const ts8840::pagekit::RecordedMessage&) {
         lockedDuringTheDialog = !m_harness->Sheet().Tabs()->tabBar()->isEnabled() &&
                                 !m_harness->Sheet().OptionsButton()->isEnabled() &&
                                 !m_harness->Sheet().AboutAction()->isEnabled() &&

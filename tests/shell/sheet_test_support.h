@@ -1,14 +1,12 @@
 // What the QtTest files of the sheet and its pages share: the started sheet's options on the emulated kit,
-// and acting on a modal dialog once it is up.
+// and (from tests/support/when_modal.h) acting on a modal dialog once it is up.
 #pragma once
 
-#include <QApplication>
 #include <QString>
-#include <QTimer>
-#include <functional>
 
 #include "shell/sheet_harness.h"
 #include "tests/support/emulated_kit.h"
+#include "tests/support/when_modal.h"
 
 namespace ts8840::testing {
 
@@ -18,21 +16,6 @@ inline shell::SheetHarnessOptions OnEmulator(const QString& firmwareFolder = {})
     options.libraryPath = EmulatorPath();
     options.firmwareFolder = firmwareFolder.isEmpty() ? FirmwareFolder() : firmwareFolder.toStdString();
     return options;
-}
-
-// Runs action on the modal dialog of type T once it is up (the dialog's exec() blocks the test).
-template <typename T>
-void WhenModal(std::function<void(T*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
 }
 
 }  // namespace ts8840::testing

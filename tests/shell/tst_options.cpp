@@ -11,19 +11,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/standard_pages.h"
 #include "shell/about_dlg.h"
 #include "shell/options_dlg.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
 #include "tests/shell/sheet_test_support.h"
 #include "tests/support/emulated_kit.h"
+#include "tools/ui/trace_dialog.h"
 
+using ts8840::app::StandardPages;
 using ts8840::link::MessageIcon;
 using ts8840::shell::CAboutDlg;
 using ts8840::shell::COptionsDlg;
 using ts8840::shell::SheetHarness;
 using ts8840::testing::OnEmulator;
 using ts8840::testing::WhenModal;
+using ts8840::tools::ShowTraceDialog;
 
 namespace {
 
@@ -61,7 +65,7 @@ private slots:
 };
 
 void TestOptions::clockChoices() {
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     COptionsDlg* options = harness.Sheet().OptionsDialog();
     options->LoadFromSheet();
@@ -94,7 +98,7 @@ void TestOptions::clockCode_data() {
 void TestOptions::clockCode() {
     QFETCH(QString, choice);
     QFETCH(int, code);
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     COptionsDlg* options = harness.Sheet().OptionsDialog();
     options->LoadFromSheet();
@@ -112,7 +116,7 @@ void TestOptions::clockCode() {
 }
 
 void TestOptions::cancelKeepsTheChoicesOfTheLastOk() {
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     int accepted = 0;
     harness.Sheet().AddOptionsAcceptedHandler([&accepted] { ++accepted; });
@@ -147,7 +151,7 @@ void TestOptions::cancelKeepsTheChoicesOfTheLastOk() {
 }
 
 void TestOptions::optionsButtonOpensTheDialogWithItsChoices() {
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     QString shownClock;
     bool modal = false;
@@ -164,7 +168,7 @@ void TestOptions::optionsButtonOpensTheDialogWithItsChoices() {
 }
 
 void TestOptions::okWithASilentKitEndsTheProgram() {
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     COptionsDlg* options = harness.Sheet().OptionsDialog();
     options->LoadFromSheet();
@@ -218,7 +222,7 @@ void TestOptions::setName() {
     QFETCH(QString, title);
     kitsim_set_user_area_size(static_cast<std::uint32_t>(userAreaSize));
     kitsim_set_kit_name(startName.toLatin1().constData());
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     const QByteArray before = UserArea();
     COptionsDlg* options = harness.Sheet().OptionsDialog();
@@ -245,7 +249,7 @@ void TestOptions::aboutShowsTheFirmwaresRecord() {
                                {QStringLiteral("--version"), QStringLiteral("1.7"),
                                 firmwareFolder.filePath(QStringLiteral("KF337042.hye"))}),
              0);
-    SheetHarness harness(OnEmulator(firmwareFolder.path()));
+    SheetHarness harness(OnEmulator(firmwareFolder.path()), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     auto& sheet = harness.Sheet();
     sheet.activateWindow();
@@ -270,7 +274,7 @@ void TestOptions::aboutShowsTheFirmwaresRecord() {
 }
 
 void TestOptions::aboutOpensWhenTheKitDoesNotAnswer() {
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     SilenceKit();
     CAboutDlg about(harness.Kit(), &harness.Sheet());

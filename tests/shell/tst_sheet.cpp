@@ -12,18 +12,22 @@
 #include <QTest>
 #include <memory>
 
+#include "app/standard_pages.h"
 #include "kit/kit_interface.h"
 #include "shell/hardware_reset_dlg.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
 #include "tests/shell/sheet_test_support.h"
 #include "tests/support/emulated_kit.h"
+#include "tools/ui/trace_dialog.h"
 
+using ts8840::app::StandardPages;
 using ts8840::link::MessageIcon;
 using ts8840::shell::SheetHarness;
 using ts8840::shell::SheetHarnessOptions;
 using ts8840::testing::EmulatedKitSession;
 using ts8840::testing::OnEmulator;
+using ts8840::tools::ShowTraceDialog;
 
 namespace {
 
@@ -72,7 +76,7 @@ void TestSheet::startup() {
     QFETCH(bool, promptShown);
     kitsim_set_boot_silent_polls(silentPolls);
     kitsim_set_boot_version(bootVersion);
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     auto& sheet = harness.Sheet();
     QCOMPARE(sheet.windowTitle(), QStringLiteral("Target Device Setup and Operation EVAL"));
 
@@ -140,7 +144,7 @@ void TestSheet::startupFailure() {
     if (firmwareMissing) {
         options.firmwareFolder = emptyFolder.path().toStdString();
     }
-    SheetHarness harness(options);
+    SheetHarness harness(options, StandardPages(), ShowTraceDialog);
     QSignalSpy finished(&harness.Sheet(), &ts8840::shell::CTS8840Sheet::startupFinished);
 
     QCOMPARE(harness.Start(), startAccepted);
@@ -156,7 +160,7 @@ void TestSheet::startupFailure() {
 
 void TestSheet::abortInResetPromptEndsTheProgram() {
     kitsim_set_boot_silent_polls(-1);
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.Start());
     QTRY_VERIFY_WITH_TIMEOUT(harness.Sheet().HardwareResetDialog() != nullptr, 5000);
     auto* prompt = harness.Sheet().HardwareResetDialog();
@@ -173,7 +177,7 @@ void TestSheet::abortInResetPromptEndsTheProgram() {
 
 void TestSheet::destroyingWhilePollingStopsThePoll() {
     kitsim_set_boot_silent_polls(-1);
-    auto harness = std::make_unique<SheetHarness>(OnEmulator());
+    auto harness = std::make_unique<SheetHarness>(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness->Start());
     QTRY_VERIFY_WITH_TIMEOUT(harness->Sheet().HardwareResetDialog() != nullptr, 5000);
     QVERIFY(harness->Sheet().IsPolling());
@@ -201,7 +205,7 @@ void TestSheet::title() {
     QFETCH(QString, kitName);
     QFETCH(QString, title);
     kitsim_set_kit_name(kitName.toLatin1().constData());
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     QCOMPARE(harness.Sheet().windowTitle(), title);
 }
@@ -222,7 +226,7 @@ void TestSheet::resizeRule() {
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(int, growth);
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     auto& sheet = harness.Sheet();
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -242,7 +246,7 @@ void TestSheet::resizeRule() {
 }
 
 void TestSheet::everyPageFitsItsHeight() {
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     auto& sheet = harness.Sheet();
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -256,9 +260,11 @@ void TestSheet::everyPageFitsItsHeight() {
 
 void TestSheet::pagesComeFromTheList() {
     QLabel* built = nullptr;
-    ts8840::shell::SheetPageList pages{
+    ts8840::pagekit::SheetPageList pages{
         {QStringLiteral("First"), false,
-         [&built](ts8840::shell::ISheetServices&) -> QWidget* { return built = new QLabel(QStringLiteral("1")); }},
+         [&built](ts8840::pagekit::ISheetServices&) -> QWidget* {
+             return built = new QLabel(QStringLiteral("1"));
+         }},
         {QStringLiteral("Tall one"), true, nullptr},
         {QStringLiteral("Last"), false, nullptr},
     };
@@ -280,7 +286,7 @@ void TestSheet::pagesComeFromTheList() {
 }
 
 void TestSheet::ownButtons() {
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     auto& sheet = harness.Sheet();
     QStringList titles;
@@ -328,7 +334,7 @@ void TestSheet::ownButtons() {
 }
 
 void TestSheet::scriptRunDisablesTabsOptionsAndAbout() {
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     auto& sheet = harness.Sheet();
     sheet.Tabs()->setCurrentIndex(5);
@@ -346,7 +352,7 @@ void TestSheet::scriptRunDisablesTabsOptionsAndAbout() {
 }
 
 void TestSheet::enterAndEscapeCloseNothing() {
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     auto& sheet = harness.Sheet();
     sheet.activateWindow();
@@ -368,7 +374,7 @@ void TestSheet::enterAndEscapeCloseNothing() {
 }
 
 void TestSheet::closeEndsTheProgram() {
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), StandardPages(), ShowTraceDialog);
     QVERIFY(harness.StartAndWait());
     QTest::mouseClick(harness.Sheet().CloseButton(), Qt::LeftButton);
     QCOMPARE(harness.Ui().QuitCodes(), std::vector<int>{0});

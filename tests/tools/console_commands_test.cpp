@@ -5,14 +5,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/emulated_kit.h"
 #include "tests/support/run_program.h"
+#include "tools/atomic_file.h"
 
 namespace ts8840::tools {
 namespace {
@@ -121,6 +124,26 @@ TEST_F(ConsoleCommandsKit, TableRunsEnabledRowsLikeWriteReadAll) {
     EXPECT_EQ(kitsim_get_register(2, 0x10), 0);
 }
 
+// A value longer than its field is used by its low bits, as written: never another register.
+TEST_F(ConsoleCommandsKit, TableUsesTheLowBitsOfLongValues) {
+    WriteFile(m_folder / "table.txt",
+              Table({Block(1, "123", "04", "A5", "1"), Block(2, "10", "02", "12345", "1"),
+                     Block(3, "11", "04", "1234", "1")}));
+    EXPECT_EQ(RunTableFile(m_kit, 1, m_folder / "table.txt", m_out), ConsoleStatus::kDone);
+    EXPECT_EQ(m_out.str(), "ok\nok\nok\n");
+    EXPECT_EQ(kitsim_get_register(1, 0x23), 0xA5);
+    EXPECT_EQ(kitsim_get_register(1, 0x12), 0);
+    EXPECT_EQ(kitsim_get_register(1, 0x10), 0x2345);
+    EXPECT_EQ(kitsim_get_register(1, 0x11), 0x34);
+}
+
+TEST_F(ConsoleCommandsKit, AFolderIsNoTableFile) {
+    std::filesystem::create_directories(m_folder / "table.txt");
+    EXPECT_EQ(RunTableFile(m_kit, 1, m_folder / "table.txt", m_out), ConsoleStatus::kDone);
+    EXPECT_EQ(m_out.str(), "Error - Unable to open config file\n");
+    EXPECT_TRUE(EmulatedKitSession::HostBytes().empty());
+}
+
 struct TableRefusal {
     const char* name;
     std::string file;  // empty: no file at all
@@ -218,9 +241,48 @@ TEST_F(ConsoleCommandsKit, FailedSaveLeavesTheOldFileAndNoLeftovers) {
     EXPECT_EQ(m_folder.Names(), std::vector<std::string>{"trace.txt"});
 }
 
+bool SaveText(const std::filesystem::path& path, const std::string& text) {
+    return SaveFileAtomically(
+        path, [&text](const std::function<bool(std::string_view)>& sink) { return sink(text); });
+}
+
+TEST(AtomicSave, KeepsThePermissionsOfTheFileItReplaces) {
+    TempFolder folder;
+    WriteFile(folder / "trace.txt", "old");
+    const auto kept = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                      std::filesystem::perms::group_read;
+    std::filesystem::permissions(folder / "trace.txt", kept);
+    ASSERT_TRUE(SaveText(folder / "trace.txt", "new"));
+    EXPECT_EQ(ReadFile(folder / "trace.txt"), "new");
+    EXPECT_EQ(std::filesystem::status(folder / "trace.txt").permissions() & std::filesystem::perms::mask,
+              kept);
+}
+
+TEST(AtomicSave, WritesThroughASymbolicLinkToTheFileItNames) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "data");
+    WriteFile(folder / "data" / "trace.txt", "old");
+    std::filesystem::create_symlink(std::filesystem::path("data") / "trace.txt", folder / "link.txt");
+    ASSERT_TRUE(SaveText(folder / "link.txt", "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.txt"));
+    EXPECT_EQ(ReadFile(folder / "data" / "trace.txt"), "new");
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data", "link.txt"}));
+}
+
 TEST_F(ConsoleCommandsKit, UnwritableTraceFileIsReported) {
     EXPECT_EQ(SaveWholeTrace(m_kit, m_folder / "missing" / "trace.txt", m_out), ConsoleStatus::kDone);
     EXPECT_EQ(m_out.str(), "Error - Unable to save results\n");
+}
+
+TEST(ConsoleCommandsProgram, AFolderGivenToTableIsRefusedAndTheConsoleGoesOn) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "sub");
+    const auto run = ts8840::testing::RunProgram(
+        {"--emulator", "console"}, "table " + (folder / "sub").string() + "\nwrite 1F 5A\nread 1F\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Error - Unable to open config file\nok\n5A\n");
 }
 
 TEST(ConsoleCommandsProgram, TableThenTraceThroughTheConsole) {

@@ -168,16 +168,31 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     40,
                     {Repeat("\xC3\xA9", 64), "1F", RegisterType::kWrite8, "A5", true}},
-        HostileCase{"LongAddressCutTo2",
+        HostileCase{"LongAddressKeepsItsLowTwoDigits",
                     FileWithFirstBlock(Block(1, "", "1F3", "04", "A5", "1")),
                     true,
                     40,
-                    {"", "1F", RegisterType::kWrite8, "A5", true}},
-        HostileCase{"LongDataCutTo4",
+                    {"", "F3", RegisterType::kWrite8, "A5", true}},
+        HostileCase{"LongDataKeepsItsLowFourDigits",
                     FileWithFirstBlock(Block(1, "", "1F", "02", "123456", "1")),
                     true,
                     40,
-                    {"", "1F", RegisterType::kWrite16, "1234", true}},
+                    {"", "1F", RegisterType::kWrite16, "3456", true}},
+        HostileCase{"LongLowerCaseAddressKeepsItsLowDigitsAsCapitals",
+                    FileWithFirstBlock(Block(1, "", "00ab", "04", "0000c5", "1")),
+                    true,
+                    40,
+                    {"", "AB", RegisterType::kWrite8, "00C5", true}},
+        HostileCase{"LongAddressNotHexStaysRefusable",
+                    FileWithFirstBlock(Block(1, "", "12G", "04", "12345Z", "1")),
+                    true,
+                    40,
+                    {"", "1G", RegisterType::kWrite8, "123Z", true}},
+        HostileCase{"ShortTextNotHexIsKeptAsWritten",
+                    FileWithFirstBlock(Block(1, "", "G1", "04", "X", "1")),
+                    true,
+                    40,
+                    {"", "G1", RegisterType::kWrite8, "X", true}},
         HostileCase{"LowerCaseTakenAsCapitals",
                     FileWithFirstBlock(Block(1, "keep case", "1f", "02", "beef", "1")),
                     true,
@@ -283,6 +298,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegisterSetFileFields,
                                            FieldCase{"Letter", "A", RegisterType::kNone, false},
                                            FieldCase{"Empty", "", RegisterType::kNone, false}),
                          [](const ::testing::TestParamInfo<FieldCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Descriptions written in an 8-bit code page are no UTF-8 and come back as the same bytes.
+TEST(RegisterSetFileRead, EightBitDescriptionRoundTripsByteForByte) {
+    const std::string text = FileWithFirstBlock(Block(1,
+                                                      "25\xB0"
+                                                      "C \xB5"
+                                                      "A",
+                                                      "1F", "04", "A5", "1"));
+    RegisterSetFile file;
+    ASSERT_EQ(file.Read(text), RegisterSetFile::ReadStatus::kComplete);
+    EXPECT_EQ(file.Rows()[0].description,
+              "25\xB0"
+              "C \xB5"
+              "A");
+    EXPECT_EQ(file.Text(), text);
+}
+
+struct Utf8Case {
+    const char* name;
+    std::string text;
+    bool valid;
+};
+
+class RegisterSetFileUtf8 : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(RegisterSetFileUtf8, TellsUtf8FromAnEightBitCodePage) {
+    EXPECT_EQ(IsValidUtf8(GetParam().text), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegisterSetFileUtf8,
+                         ::testing::Values(Utf8Case{"Ascii", "Gain 1", true}, Utf8Case{"Empty", "", true},
+                                           Utf8Case{"DegreeAndMicroInUtf8",
+                                                    "25\xC2\xB0"
+                                                    "C \xC2\xB5"
+                                                    "A",
+                                                    true},
+                                           Utf8Case{"FourByteCharacter", "\xF0\x9F\x98\x80", true},
+                                           Utf8Case{"DegreeAndMicroInLatin1",
+                                                    "25\xB0"
+                                                    "C \xB5"
+                                                    "A",
+                                                    false},
+                                           Utf8Case{"CutSequence", "ab\xE2\x82", false},
+                                           Utf8Case{"OverlongSlash", "\xC0\xAF", false},
+                                           Utf8Case{"OverlongThreeBytes", "\xE0\x80\xAF", false},
+                                           Utf8Case{"Surrogate", "\xED\xA0\x80", false},
+                                           Utf8Case{"BeyondTheLastCodePoint", "\xF4\x90\x80\x80", false}),
+                         [](const ::testing::TestParamInfo<Utf8Case>& info) {
                              return std::string(info.param.name);
                          });
 

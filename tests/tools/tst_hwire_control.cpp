@@ -15,6 +15,7 @@
 #include "tests/shell/sheet_test_support.h"
 #include "tests/support/emulated_kit.h"
 #include "tools/ui/hwire_control.h"
+#include "tools/ui/tool_pages.h"
 
 using ts8840::link::MessageIcon;
 using ts8840::shell::SheetHarness;
@@ -67,7 +68,8 @@ private:
 
 void TestHwireControl::initTestCase() {
     kitsim_reset();
-    m_harness = std::make_unique<SheetHarness>(OnEmulator());
+    m_harness = std::make_unique<SheetHarness>(
+        OnEmulator(), ts8840::pagekit::SheetPageList{ts8840::tools::HwireControlPage()});
     QVERIFY(m_harness->StartAndWait());
     QVERIFY(Page() != nullptr);
 }
@@ -334,7 +336,7 @@ void TestHwireControl::silentKitEndsTheProgram() {
     // A sheet of its own: this kit stops answering for good.
     m_harness.reset();
     kitsim_reset();
-    SheetHarness harness(OnEmulator());
+    SheetHarness harness(OnEmulator(), {ts8840::tools::HwireControlPage()});
     QVERIFY(harness.StartAndWait());
     auto* page = qobject_cast<CHWIREControl*>(harness.Sheet().Page(0));
     Type(page->WriteAddress(), QStringLiteral("1F"));
@@ -343,7 +345,7 @@ void TestHwireControl::silentKitEndsTheProgram() {
     kitsim_set_stop_after(kitsim_commands_seen());
     bool quitBeforeMessage = false;
     harness.Ui().OnMessage(
-        [&](const ts8840::shell::RecordedMessage&) { quitBeforeMessage = harness.Ui().QuitRequested(); });
+        [&](const ts8840::pagekit::RecordedMessage&) { quitBeforeMessage = harness.Ui().QuitRequested(); });
 
     QPushButton* pressed = button == "write"  ? page->WriteButton()
                            : button == "read" ? page->ReadButton()
@@ -361,7 +363,8 @@ void TestHwireControl::silentKitEndsTheProgram() {
 
     // The next rows and tests get a kit that answers.
     kitsim_reset();
-    m_harness = std::make_unique<SheetHarness>(OnEmulator());
+    m_harness = std::make_unique<SheetHarness>(
+        OnEmulator(), ts8840::pagekit::SheetPageList{ts8840::tools::HwireControlPage()});
     QVERIFY(m_harness->StartAndWait());
 }
 

@@ -16,6 +16,7 @@
 #include "tests/shell/sheet_test_support.h"
 #include "tests/support/emulated_kit.h"
 #include "tools/ui/hwire_control_ext.h"
+#include "tools/ui/tool_pages.h"
 
 using ts8840::shell::SheetHarness;
 using ts8840::testing::EmulatedKitSession;
@@ -85,7 +86,10 @@ class TestHwireControlExt : public QObject {
 private slots:
     void init() {
         kitsim_reset();
-        m_harness = std::make_unique<SheetHarness>(OnEmulator());
+        m_harness = std::make_unique<SheetHarness>(
+            OnEmulator(), ts8840::pagekit::SheetPageList{ts8840::tools::HwireControlPage(),
+                                                         ts8840::tools::HwireControlExt1Page(),
+                                                         ts8840::tools::HwireControlExt2Page()});
         QVERIFY(m_harness->StartAndWait());
         kitsim_set_timeout_scale(0.01);
         m_page = qobject_cast<CHWIREControlExt*>(m_harness->Sheet().Page(1));
@@ -104,6 +108,9 @@ private slots:
     void missingFileIsReported();
     void savedTableHasTheRowsLines();
     void unwritableSaveIsReported();
+    void descriptionsRoundTripByteForByte_data();
+    void descriptionsRoundTripByteForByte();
+    void typedDescriptionIsSavedAsUtf8();
     void typeChangeEmptiesTheData_data();
     void typeChangeEmptiesTheData();
     void dataLimitFollowsTheType();
@@ -244,6 +251,59 @@ void TestHwireControlExt::unwritableSaveIsReported() {
     QTest::mouseClick(m_page->SaveButton(), Qt::LeftButton);
     QCOMPARE(m_harness->Ui().MessageTexts(),
              QStringList{QStringLiteral("Error - Unable to save config file")});
+}
+
+void TestHwireControlExt::descriptionsRoundTripByteForByte_data() {
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("8-bit code page") << QByteArray(
+                                            "25\xB0"
+                                            "C \xB5"
+                                            "A")
+                                     << QStringLiteral("25°C µA");
+    QTest::newRow("UTF-8") << QByteArray(
+                                  "25\xC2\xB0"
+                                  "C \xC2\xB5"
+                                  "A")
+                           << QStringLiteral("25°C µA");
+    QTest::newRow("cut UTF-8 sequence") << QByteArray("ab\xE2\x82") << QStringLiteral("ab\u00E2\u0082");
+}
+
+void TestHwireControlExt::descriptionsRoundTripByteForByte() {
+    QFETCH(QByteArray, description);
+    QFETCH(QString, shown);
+    const QString path = m_folder.filePath(QStringLiteral("windows.txt"));
+    const QByteArray file =
+        Table({Block(1, description, "1F", "04", "A5", "1"), Block(2, "plain", "20", "03", "", "0")});
+    WriteFile(path, file);
+    m_harness->Ui().QueueFileName(path);
+    QTest::mouseClick(m_page->OpenButton(), Qt::LeftButton);
+    QCOMPARE(m_harness->Ui().MessageTexts(), QStringList());
+    QCOMPARE(m_page->Description(0)->text(), shown);
+
+    const QString savedPath = m_folder.filePath(QStringLiteral("saved.txt"));
+    m_harness->Ui().QueueFileName(savedPath);
+    QTest::mouseClick(m_page->SaveButton(), Qt::LeftButton);
+    QCOMPARE(m_harness->Ui().MessageTexts(), QStringList());
+    QCOMPARE(ReadFile(savedPath), file);
+}
+
+void TestHwireControlExt::typedDescriptionIsSavedAsUtf8() {
+    const QString path = m_folder.filePath(QStringLiteral("windows.txt"));
+    WriteFile(path, Table({Block(1,
+                                 "25\xB0"
+                                 "C",
+                                 "1F", "04", "A5", "1")}));
+    m_harness->Ui().QueueFileName(path);
+    QTest::mouseClick(m_page->OpenButton(), Qt::LeftButton);
+    QTest::mouseClick(m_page->LockButton(), Qt::LeftButton);
+    m_page->Description(0)->setText(QStringLiteral("30°C"));
+    const QString savedPath = m_folder.filePath(QStringLiteral("saved.txt"));
+    m_harness->Ui().QueueFileName(savedPath);
+    QTest::mouseClick(m_page->SaveButton(), Qt::LeftButton);
+    QVERIFY(
+        ReadFile(savedPath).startsWith("Register:001\r\n30\xC2\xB0"
+                                       "C\r\n1F\r\n"));
 }
 
 void TestHwireControlExt::typeChangeEmptiesTheData_data() {

@@ -78,7 +78,7 @@ class TestTraceDialog : public QObject {
 private slots:
     void init() {
         kitsim_reset();
-        m_harness = std::make_unique<SheetHarness>(OnEmulator());
+        m_harness = std::make_unique<SheetHarness>(OnEmulator(), ts8840::pagekit::SheetPageList{});
         QVERIFY(m_harness->StartAndWait());
         kitsim_set_timeout_scale(0.01);
         kitsim_clear_trace();

@@ -5,13 +5,13 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "shell/header_choice.h"
+#include "pagekit/header_choice.h"
 
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 class ISheetServices;
 }
 
@@ -22,7 +22,7 @@ struct AccessResult;
 class CHWIREControl : public QWidget {
     Q_OBJECT
 public:
-    explicit CHWIREControl(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+    explicit CHWIREControl(pagekit::ISheetServices& sheet, QWidget* parent = nullptr);
 
     // The controls, by their place on the page (tests drive the page through them).
     QRadioButton* WriteEightBit() const { return m_write8; }
@@ -46,7 +46,7 @@ private:
     // A validation message, or the communication message and the end of the program.
     void ShowResult(const AccessResult& result);
 
-    shell::ISheetServices& m_sheet;
+    pagekit::ISheetServices& m_sheet;
     QRadioButton* m_write8 = nullptr;
     QRadioButton* m_write16 = nullptr;
     QLineEdit* m_writeAddress = nullptr;
@@ -57,7 +57,7 @@ private:
     QLineEdit* m_readAddress = nullptr;
     QLineEdit* m_readData = nullptr;
     QPushButton* m_readButton = nullptr;
-    shell::HeaderChoice* m_headers = nullptr;
+    pagekit::HeaderChoice* m_headers = nullptr;
     QPushButton* m_resetButton = nullptr;
 };
 

@@ -11,22 +11,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "kit/startup_sequence.h"
-#include "shell/header_choice.h"
-#include "shell/hex_field.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
+#include "pagekit/communication_failure.h"
+#include "pagekit/header_choice.h"
+#include "pagekit/hex_field.h"
+#include "pagekit/page_text.h"
+#include "pagekit/save_file.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 #include "tools/register_set_file.h"
 
 namespace ts8840::tools {
 
 namespace {
 
+constexpr pagekit::HeaderCaptions kHeaderCaptions = {"Select Target Board", "H-WIRE Header 1",
+                                                     "H-WIRE Header 2"};
 constexpr std::array<const char*, 6> kColumnTitles = {"Description", "Address", "Type",
                                                       "Update",      "Data",    "Enable"};
 constexpr const char* kOpenText = "Open Config...";
@@ -49,21 +52,27 @@ constexpr int kHexFieldWidth = 44;
 constexpr int kUpdateWidth = 24;
 constexpr int kDelayWidth = 60;
 
-QString Text(const char* text) {
-    return QString::fromLatin1(text);
+using pagekit::Text;
+
+// A description's bytes as the user reads them: UTF-8 when they are, else the 8-bit code page of the
+// machine that wrote the file, taken as Latin-1.
+QString DescriptionText(const std::string& bytes) {
+    const auto size = static_cast<qsizetype>(bytes.size());
+    return IsValidUtf8(bytes) ? QString::fromUtf8(bytes.data(), size)
+                              : QString::fromLatin1(bytes.data(), size);
 }
 
 }  // namespace
 
 // The data field: capitals, and a typing limit of 2 or 4 that refuses only what would make the text
 // longer, so a loaded text wider than the limit stays whole and can still shrink.
-class DataFieldValidator : public shell::CapitalsValidator {
+class DataFieldValidator : public pagekit::CapitalsValidator {
 public:
-    explicit DataFieldValidator(QLineEdit* edit) : shell::CapitalsValidator(edit), m_edit(edit) {}
+    explicit DataFieldValidator(QLineEdit* edit) : pagekit::CapitalsValidator(edit), m_edit(edit) {}
     void SetLimit(std::size_t limit) { m_limit = static_cast<qsizetype>(limit); }
 
     State validate(QString& input, int& position) const override {
-        const State state = shell::CapitalsValidator::validate(input, position);
+        const State state = pagekit::CapitalsValidator::validate(input, position);
         if (input.size() > m_limit && input.size() >= m_edit->text().size()) {
             return Invalid;
         }
@@ -75,7 +84,7 @@ private:
     qsizetype m_limit = static_cast<qsizetype>(kDataLimit16);
 };
 
-CHWIREControlExt::CHWIREControlExt(shell::ISheetServices& sheet, bool withDelayField, QWidget* parent)
+CHWIREControlExt::CHWIREControlExt(pagekit::ISheetServices& sheet, bool withDelayField, QWidget* parent)
     : QWidget(parent), m_sheet(sheet) {
     auto* table = new QHBoxLayout;
     for (int half = 0; half < 2; ++half) {
@@ -86,7 +95,7 @@ CHWIREControlExt::CHWIREControlExt(shell::ISheetServices& sheet, bool withDelayF
         table->addLayout(grid);
     }
 
-    m_headers = new shell::HeaderChoice;
+    m_headers = new pagekit::HeaderChoice(kHeaderCaptions);
 
     m_openButton = new QPushButton(Text(kOpenText));
     m_saveButton = new QPushButton(Text(kSaveText));
@@ -157,7 +166,7 @@ void CHWIREControlExt::BuildHalf(QGridLayout* grid, int firstRow) {
         row.description->setMaxLength(static_cast<int>(kDescriptionLimit));
         row.description->setMinimumWidth(kDescriptionWidth);
         row.address = new QLineEdit;
-        shell::ConfigureHexField(row.address, static_cast<int>(kAddressLimit));
+        pagekit::ConfigureHexField(row.address, static_cast<int>(kAddressLimit));
         row.address->setFixedWidth(kHexFieldWidth);
         row.type = new QComboBox;
         for (const char* text : kRegisterTypeTexts) {
@@ -193,7 +202,9 @@ RegisterType CHWIREControlExt::RowType(int row) const {
 RegisterRow CHWIREControlExt::RowFromControls(int row) const {
     const RowControls& controls = m_rows[Index(row)];
     RegisterRow result;
-    result.description = controls.description->text().toStdString();
+    const QString description = controls.description->text();
+    result.description =
+        description == controls.shownDescription ? controls.loadedDescription : description.toStdString();
     result.address = controls.address->text().toStdString();
     result.type = RowType(row);
     result.data = controls.data->text().toStdString();
@@ -213,7 +224,12 @@ void CHWIREControlExt::SetRows(const RegisterRows& rows) {
     for (int r = 0; r < kRegisterRowCount; ++r) {
         const RegisterRow& row = rows[Index(r)];
         RowControls& controls = m_rows[Index(r)];
-        controls.description->setText(QString::fromStdString(row.description));
+        controls.description->setText(DescriptionText(row.description));
+        // A text the field had to shorten is no longer the loaded one.
+        controls.shownDescription = controls.description->text();
+        controls.loadedDescription = controls.shownDescription == DescriptionText(row.description)
+                                         ? row.description
+                                         : controls.shownDescription.toStdString();
         controls.address->setText(QString::fromStdString(row.address));
         {
             const QSignalBlocker blocker(controls.type);
@@ -244,10 +260,9 @@ void CHWIREControlExt::ApplyLock(bool locked) {
 }
 
 void CHWIREControlExt::ShowFailure(const RowResult& result) {
-    shell::UiServices& ui = m_sheet.Ui();
+    pagekit::UiServices& ui = m_sheet.Ui();
     if (result.status == RowStatus::kKitFailed) {
-        ui.ShowError(this, Text(kit::kCommunicationMessage));
-        ui.RequestQuit();
+        pagekit::ShowCommunicationFailure(ui, this);
         return;
     }
     if (result.status != RowStatus::kInvalid) {
@@ -304,15 +319,15 @@ void CHWIREControlExt::OnRunAll(AllOperation operation) {
     };
     RowResult result;
     {
-        const shell::WaitCursor wait(m_sheet.Ui());
+        const pagekit::WaitCursor wait(m_sheet.Ui());
         result = RunAllRows(m_sheet.Kit(), rows, operation, m_headers->Header(), options);
     }
     ShowFailure(result);
 }
 
 void CHWIREControlExt::OnOpenConfig() {
-    shell::UiServices& ui = m_sheet.Ui();
-    shell::FileDialogRequest request;
+    pagekit::UiServices& ui = m_sheet.Ui();
+    pagekit::FileDialogRequest request;
     request.owner = this;
     request.title = Text(kOpenTitle);
     request.filter = kConfigFilter;
@@ -341,26 +356,18 @@ void CHWIREControlExt::OnOpenConfig() {
 }
 
 void CHWIREControlExt::OnSaveConfig() {
-    shell::UiServices& ui = m_sheet.Ui();
-    shell::FileDialogRequest request;
+    pagekit::UiServices& ui = m_sheet.Ui();
+    pagekit::FileDialogRequest request;
     request.owner = this;
     request.title = Text(kSaveTitle);
     request.filter = kConfigFilter;
     request.defaultExtension = Text(kConfigExtension);
     request.overwritePrompt = true;
-    const QString path = ui.SaveFileName(request);
-    if (path.isEmpty()) {
-        return;
-    }
-    const std::string text = RegisterSetFile(RowsFromControls()).Text();
-    QSaveFile file(path);
-    const bool saved =
-        file.open(QIODevice::WriteOnly) &&
-        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-        file.commit();
-    if (!saved) {
-        ui.ShowError(this, Text(kSaveConfigMessage));
-    }
+    (void)pagekit::SaveWithDialog(
+        ui, request, Text(kSaveConfigMessage), [this](const pagekit::TextSink& sink, const QString&) {
+            const std::string text = RegisterSetFile(RowsFromControls()).Text();
+            return sink(text) ? pagekit::WriteOutcome::kWritten : pagekit::WriteOutcome::kFailed;
+        });
 }
 
 void CHWIREControlExt::OnClearAll() {
@@ -383,10 +390,10 @@ void CHWIREControlExt::OnClearData() {
     }
 }
 
-CHWIREControlExt1::CHWIREControlExt1(shell::ISheetServices& sheet, QWidget* parent)
+CHWIREControlExt1::CHWIREControlExt1(pagekit::ISheetServices& sheet, QWidget* parent)
     : CHWIREControlExt(sheet, true, parent) {}
 
-CHWIREControlExt2::CHWIREControlExt2(shell::ISheetServices& sheet, QWidget* parent)
+CHWIREControlExt2::CHWIREControlExt2(pagekit::ISheetServices& sheet, QWidget* parent)
     : CHWIREControlExt(sheet, false, parent) {}
 
 }  // namespace ts8840::tools

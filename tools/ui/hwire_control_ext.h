@@ -6,8 +6,9 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <string>
 
-#include "shell/header_choice.h"
+#include "pagekit/header_choice.h"
 #include "tools/register_row.h"
 #include "tools/register_table.h"
 
@@ -18,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 class ISheetServices;
 }
 
@@ -29,7 +30,7 @@ class DataFieldValidator;
 class CHWIREControlExt : public QWidget {
     Q_OBJECT
 public:
-    CHWIREControlExt(shell::ISheetServices& sheet, bool withDelayField, QWidget* parent = nullptr);
+    CHWIREControlExt(pagekit::ISheetServices& sheet, bool withDelayField, QWidget* parent = nullptr);
 
     // The controls of row r (0 to 39), and those below the table; tests drive the page through them.
     QLineEdit* Description(int row) const { return m_rows.at(Index(row)).description; }
@@ -52,6 +53,7 @@ public:
     QLineEdit* DelayField() const { return m_delay; }
 
     // The rows as the controls hold them, and the reverse (the type-change rule applies, then the data).
+    // A description keeps the bytes it was set with until the user changes it; a typed one is UTF-8.
     [[nodiscard]] RegisterRows RowsFromControls() const;
     void SetRows(const RegisterRows& rows);
 
@@ -64,6 +66,10 @@ private:
         QLineEdit* data = nullptr;
         DataFieldValidator* dataValidator = nullptr;
         QCheckBox* enable = nullptr;
+        // The description as loaded, byte for byte, and as shown: a description the user has not
+        // changed is saved with its own bytes, whatever code page wrote them.
+        std::string loadedDescription;
+        QString shownDescription;
     };
 
     static std::size_t Index(int row) { return static_cast<std::size_t>(row); }
@@ -85,9 +91,9 @@ private:
     void OnClearAll();
     void OnClearData();
 
-    shell::ISheetServices& m_sheet;
+    pagekit::ISheetServices& m_sheet;
     std::array<RowControls, kRegisterRowCount> m_rows{};
-    shell::HeaderChoice* m_headers = nullptr;
+    pagekit::HeaderChoice* m_headers = nullptr;
     QPushButton* m_openButton = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_writeAllButton = nullptr;
@@ -103,14 +109,14 @@ private:
 class CHWIREControlExt1 : public CHWIREControlExt {
     Q_OBJECT
 public:
-    explicit CHWIREControlExt1(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+    explicit CHWIREControlExt1(pagekit::ISheetServices& sheet, QWidget* parent = nullptr);
 };
 
 // "H-WIRE Ctrl Ext.2": the same table with its own rows.
 class CHWIREControlExt2 : public CHWIREControlExt {
     Q_OBJECT
 public:
-    explicit CHWIREControlExt2(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+    explicit CHWIREControlExt2(pagekit::ISheetServices& sheet, QWidget* parent = nullptr);
 };
 
 }  // namespace ts8840::tools

@@ -9,16 +9,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 
-#include "kit/startup_sequence.h"
-#include "shell/hex_field.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
+#include "pagekit/communication_failure.h"
+#include "pagekit/hex_field.h"
+#include "pagekit/page_text.h"
+#include "pagekit/save_file.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 #include "tools/trace_format.h"
 
 namespace ts8840::tools {
@@ -42,9 +43,7 @@ constexpr int kStartFieldWidth = 60;
 constexpr int kListWidth = 620;
 constexpr int kListHeight = 360;
 
-QString Text(const char* text) {
-    return QString::fromLatin1(text);
-}
+using pagekit::Text;
 
 }  // namespace
 
@@ -104,13 +103,13 @@ QVariant TracePageModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-CTraceDialog::CTraceDialog(shell::ISheetServices& sheet, QWidget* parent)
+CTraceDialog::CTraceDialog(pagekit::ISheetServices& sheet, QWidget* parent)
     : QDialog(parent), m_sheet(sheet), m_model(new TracePageModel(this)) {
     setWindowTitle(Text(kTitle));
 
     m_start = new QLineEdit;
     m_start->setMaxLength(static_cast<int>(kTraceStartTextLimit));
-    m_start->setValidator(new shell::CapitalsValidator(m_start));
+    m_start->setValidator(new pagekit::CapitalsValidator(m_start));
     m_start->setFixedWidth(kStartFieldWidth);
     m_start->setText(QString::fromStdString(TraceStartText(m_startIndex)));
     m_readButton = new QPushButton(Text(kReadText));
@@ -182,9 +181,7 @@ void CTraceDialog::reject() {
 }
 
 void CTraceDialog::CommunicationFailure() {
-    shell::UiServices& ui = m_sheet.Ui();
-    ui.ShowError(this, Text(kit::kCommunicationMessage));
-    ui.RequestQuit();
+    pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
 }
 
 void CTraceDialog::OnMove(Move move) {
@@ -211,7 +208,7 @@ void CTraceDialog::ReadPage(std::uint32_t start) {
     std::vector<kit::TraceRecord> records;
     bool read = false;
     {
-        const shell::WaitCursor wait(m_sheet.Ui());
+        const pagekit::WaitCursor wait(m_sheet.Ui());
         read = ReadTracePage(m_sheet.Kit(), start, &records);
     }
     if (!read) {
@@ -222,39 +219,36 @@ void CTraceDialog::ReadPage(std::uint32_t start) {
 }
 
 void CTraceDialog::SaveTrace() {
-    shell::UiServices& ui = m_sheet.Ui();
-    shell::FileDialogRequest request;
+    pagekit::UiServices& ui = m_sheet.Ui();
+    pagekit::FileDialogRequest request;
     request.owner = this;
     request.title = Text(kSaveTitle);
     request.filter = kTraceFilter;
     request.defaultExtension = Text(kTraceExtension);
     request.overwritePrompt = true;
-    const QString path = ui.SaveFileName(request);
-    if (path.isEmpty()) {
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ui.ShowError(this, Text(kSaveResultsMessage));
-        return;
-    }
-    TraceSaveStatus status = TraceSaveStatus::kDone;
-    {
-        const shell::WaitCursor wait(ui);
-        const std::string fileName = QFileInfo(path).fileName().toStdString();
-        status = WriteWholeTrace(m_sheet.Kit(), fileName, UtcNow(), [&file](std::string_view text) {
-            return file.write(text.data(), static_cast<qint64>(text.size())) ==
-                   static_cast<qint64>(text.size());
-        });
-    }
-    if (status == TraceSaveStatus::kKitFailed) {
-        file.cancelWriting();
+    const pagekit::SaveOutcome outcome =
+        pagekit::SaveWithDialog(ui, request, Text(kSaveResultsMessage),
+                                [this, &ui](const pagekit::TextSink& sink, const QString& path) {
+                                    const pagekit::WaitCursor wait(ui);
+                                    const std::string fileName = QFileInfo(path).fileName().toStdString();
+                                    switch (WriteWholeTrace(m_sheet.Kit(), fileName, UtcNow(), sink)) {
+                                        case TraceSaveStatus::kDone:
+                                            return pagekit::WriteOutcome::kWritten;
+                                        case TraceSaveStatus::kKitFailed:
+                                            return pagekit::WriteOutcome::kStopped;
+                                        case TraceSaveStatus::kWriteFailed:
+                                            break;
+                                    }
+                                    return pagekit::WriteOutcome::kFailed;
+                                });
+    if (outcome == pagekit::SaveOutcome::kStopped) {
         CommunicationFailure();
-        return;
     }
-    if (status != TraceSaveStatus::kDone || !file.commit()) {
-        ui.ShowError(this, Text(kSaveResultsMessage));
-    }
+}
+
+void ShowTraceDialog(pagekit::ISheetServices& sheet, QWidget* owner) {
+    CTraceDialog dialog(sheet, owner);
+    (void)dialog.exec();
 }
 
 }  // namespace ts8840::tools

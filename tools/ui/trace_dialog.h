@@ -13,7 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 class ISheetServices;
 }
 
@@ -43,7 +43,7 @@ private:
 class CTraceDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CTraceDialog(shell::ISheetServices& sheet, QWidget* parent = nullptr);
+    explicit CTraceDialog(pagekit::ISheetServices& sheet, QWidget* parent = nullptr);
 
     QLineEdit* StartField() const { return m_start; }
     QPushButton* ReadButton() const { return m_readButton; }
@@ -69,7 +69,7 @@ private:
     void SaveTrace();
     void CommunicationFailure();
 
-    shell::ISheetServices& m_sheet;
+    pagekit::ISheetServices& m_sheet;
     TracePageModel* m_model = nullptr;
     QLineEdit* m_start = nullptr;
     QPushButton* m_readButton = nullptr;
@@ -81,5 +81,8 @@ private:
     std::uint32_t m_startIndex = 0;
     bool m_opened = false;
 };
+
+// Opens the trace dialog over owner until the user closes it: the sheet's trace viewer.
+void ShowTraceDialog(pagekit::ISheetServices& sheet, QWidget* owner);
 
 }  // namespace ts8840::tools

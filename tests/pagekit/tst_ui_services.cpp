@@ -11,16 +11,16 @@
 #include <QTest>
 #include <QTimer>
 
-#include "shell/qt_ui_services.h"
-#include "shell/recording_ui_services.h"
-#include "tests/shell/sheet_test_support.h"
+#include "pagekit/qt_ui_services.h"
+#include "pagekit/recording_ui_services.h"
+#include "tests/support/when_modal.h"
 
 using ts8840::link::MessageIcon;
-using ts8840::shell::FileDialogRequest;
-using ts8840::shell::MessageAnswer;
-using ts8840::shell::MessageButtons;
-using ts8840::shell::QtUiServices;
-using ts8840::shell::RecordingUiServices;
+using ts8840::pagekit::FileDialogRequest;
+using ts8840::pagekit::MessageAnswer;
+using ts8840::pagekit::MessageButtons;
+using ts8840::pagekit::QtUiServices;
+using ts8840::pagekit::RecordingUiServices;
 using ts8840::testing::WhenModal;
 
 Q_DECLARE_METATYPE(MessageButtons)
@@ -68,7 +68,7 @@ void TestUiServices::qtFilter_data() {
 void TestUiServices::qtFilter() {
     QFETCH(QString, platform);
     QFETCH(QString, qt);
-    QCOMPARE(ts8840::shell::QtFilterFromPlatform(platform.toStdString()), qt);
+    QCOMPARE(ts8840::pagekit::QtFilterFromPlatform(platform.toStdString()), qt);
 }
 
 void TestUiServices::defaultSuffix_data() {
@@ -89,7 +89,7 @@ void TestUiServices::defaultSuffix_data() {
 void TestUiServices::defaultSuffix() {
     QFETCH(QString, extension);
     QFETCH(QString, suffix);
-    QCOMPARE(ts8840::shell::DefaultSuffix(extension), suffix);
+    QCOMPARE(ts8840::pagekit::DefaultSuffix(extension), suffix);
 }
 
 void TestUiServices::messageShortcuts() {
@@ -117,10 +117,10 @@ void TestUiServices::messageShortcuts() {
 void TestUiServices::waitCursorLastsForItsScope() {
     RecordingUiServices ui;
     {
-        ts8840::shell::WaitCursor outer(ui);
+        ts8840::pagekit::WaitCursor outer(ui);
         QCOMPARE(ui.WaitCursorDepth(), 1);
         {
-            ts8840::shell::WaitCursor inner(ui);
+            ts8840::pagekit::WaitCursor inner(ui);
             QCOMPARE(ui.WaitCursorDepth(), 2);
         }
         QCOMPARE(ui.WaitCursorDepth(), 1);

@@ -1,15 +1,17 @@
 // The application object: the composition of the running program.
-#include "shell/ts8840_app.h"
+#include "app/ts8840_app.h"
 
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 
+#include "app/standard_pages.h"
 #include "shell/program_icon.h"
 #include "shell/ts8840_sheet.h"
+#include "tools/ui/trace_dialog.h"
 
-namespace ts8840::shell {
+namespace ts8840::app {
 
 namespace {
 constexpr const char* kOrganisation = "Norvik";
@@ -34,21 +36,23 @@ void CTS8840App::SaveScreenshot() {
     const bool saved = m_sheet->grab().save(m_config.screenshotPath, "PNG");
     std::printf("%s\n", m_sheet->windowTitle().toLocal8Bit().constData());
     std::fflush(stdout);
-    m_ui.Quit(saved ? kExitClosed : kExitScreenshotFailed);
+    m_ui.Quit(saved ? pagekit::kExitClosed : kExitScreenshotFailed);
 }
 
 int CTS8840App::Run() {
-    QApplication::setWindowIcon(ProgramIcon());
-    m_sheet = std::make_unique<CTS8840Sheet>(m_kit, m_ui, m_settings, StandardPages());
+    QApplication::setWindowIcon(shell::ProgramIcon());
+    m_sheet = std::make_unique<shell::CTS8840Sheet>(m_kit, m_ui, m_settings, StandardPages(),
+                                                    tools::ShowTraceDialog);
     m_ui.SetMainWindow(m_sheet.get());
     m_sheet->SetDetailsFlag(true);
     if (!m_config.screenshotPath.isEmpty()) {
-        QObject::connect(m_sheet.get(), &CTS8840Sheet::startupFinished, m_sheet.get(), [this](bool started) {
-            if (started) {
-                // Once the enabled sheet has been laid out and painted.
-                QTimer::singleShot(0, m_sheet.get(), [this] { SaveScreenshot(); });
-            }
-        });
+        QObject::connect(m_sheet.get(), &shell::CTS8840Sheet::startupFinished, m_sheet.get(),
+                         [this](bool started) {
+                             if (started) {
+                                 // Once the enabled sheet has been laid out and painted.
+                                 QTimer::singleShot(0, m_sheet.get(), [this] { SaveScreenshot(); });
+                             }
+                         });
     }
     if (m_sheet->Start()) {
         m_sheet->show();
@@ -58,4 +62,4 @@ int CTS8840App::Run() {
     return exitCode;
 }
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::app

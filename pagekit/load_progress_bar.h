@@ -3,7 +3,7 @@
 
 #include <QProgressBar>
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 class LoadProgressBar : public QProgressBar {
 public:
@@ -13,4 +13,4 @@ public:
     void ShowNow(int position);
 };
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

@@ -1,9 +1,9 @@
 // The tests' UiServices.
-#include "shell/recording_ui_services.h"
+#include "pagekit/recording_ui_services.h"
 
 #include <QStringList>
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 namespace {
 
@@ -80,4 +80,4 @@ void RecordingUiServices::Clear() {
     m_waitCount = 0;
 }
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

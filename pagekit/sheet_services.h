@@ -12,7 +12,7 @@ namespace ts8840::kit {
 class CKitInterface;
 }
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 class UiServices;
 
@@ -43,8 +43,10 @@ public:
     virtual void SetScriptRunActive(bool active) = 0;
     // The device register pages show "Write All" and "Auto Write" while they are active.
     virtual void ShowWriteAllControls(bool show) = 0;
+    // Opens the kit's trace (the "Trace" dialog) over owner; returns when the user has closed it.
+    virtual void ShowTrace(QWidget* owner) = 0;
     // Called each time Options closes with OK (Function Image Load refreshes its controls then).
     virtual void AddOptionsAcceptedHandler(std::function<void()> handler) = 0;
 };
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "shell/ui_services.h"
+#include "pagekit/ui_services.h"
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 struct RecordedMessage {
     QWidget* owner = nullptr;
@@ -61,4 +61,4 @@ private:
     int m_waitCount = 0;
 };
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

@@ -1,12 +1,12 @@
 // Folder settings of the pages and the "Browse" that keeps them.
-#include "shell/folder_settings.h"
+#include "pagekit/folder_settings.h"
 
 #include <QDir>
 #include <QLineEdit>
 
-#include "shell/sheet_services.h"
+#include "pagekit/sheet_services.h"
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 namespace {
 
@@ -74,4 +74,4 @@ void BrowseForFile(ISheetServices& sheet, QWidget* owner, const FolderBrowse& br
     WriteFolderSetting(sheet.Settings(), browse.group, browse.setting, folder);
 }
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "kit/kit_interface.h"
-#include "shell/qt_ui_services.h"
+#include "pagekit/qt_ui_services.h"
 
 namespace ts8840::shell {
-
 class CTS8840Sheet;
+}
+
+namespace ts8840::app {
 
 struct AppConfig {
     std::string libraryPath;  // the bridge library; empty for the platform's default name
@@ -35,10 +37,10 @@ private:
     void SaveScreenshot();
 
     AppConfig m_config;
-    QtUiServices m_ui;
+    pagekit::QtUiServices m_ui;
     QSettings m_settings;
     kit::CKitInterface m_kit;
-    std::unique_ptr<CTS8840Sheet> m_sheet;
+    std::unique_ptr<shell::CTS8840Sheet> m_sheet;
 };
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::app

@@ -1,10 +1,10 @@
 // The parts of UiServices common to every implementation: the message shortcuts and the
 // conversion of the kit program's file filters into Qt's form.
-#include "shell/ui_services.h"
+#include "pagekit/ui_services.h"
 
 #include <QStringList>
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 namespace {
 
@@ -83,4 +83,4 @@ QString DefaultSuffix(const QString& defaultExtension) {
     return suffix;
 }
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

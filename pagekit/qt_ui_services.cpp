@@ -1,5 +1,5 @@
 // UiServices for the running program.
-#include "shell/qt_ui_services.h"
+#include "pagekit/qt_ui_services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 namespace {
 
@@ -128,4 +128,4 @@ void QtUiServices::Quit(int exitCode) {
         QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

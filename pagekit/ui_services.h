@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 inline constexpr const char* kErrorCaption = "Error";
 // Exit code after a failure that ended the program (the same code the command line uses when the
@@ -80,4 +80,4 @@ private:
 // The suffix a dialog appends to a name typed without one: "*.txt" gives "txt", "*.*" nothing.
 [[nodiscard]] QString DefaultSuffix(const QString& defaultExtension);
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

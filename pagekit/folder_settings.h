@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/ui_services.h"
+#include "pagekit/ui_services.h"
 
 class QLineEdit;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 class ISheetServices;
 
@@ -41,4 +41,4 @@ struct FolderBrowse {
 void BrowseForFile(ISheetServices& sheet, QWidget* owner, const FolderBrowse& browse, QLineEdit* field,
                    QString& folder);
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "shell/ui_services.h"
+#include "pagekit/ui_services.h"
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 class QtUiServices : public UiServices {
 public:
@@ -33,4 +33,4 @@ private:
     bool m_quitRequested = false;
 };
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 // Accepts everything and turns letters into capitals, so lower-case digits never reach the page.
 class CapitalsValidator : public QValidator {
@@ -19,4 +19,4 @@ public:
 // Centres the text, limits it to maxLength characters and forces capitals.
 void ConfigureHexField(QLineEdit* edit, int maxLength);
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

@@ -1,9 +1,9 @@
 // Register address and data fields.
-#include "shell/hex_field.h"
+#include "pagekit/hex_field.h"
 
 #include <QLineEdit>
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 namespace {
 
@@ -30,4 +30,4 @@ void ConfigureHexField(QLineEdit* edit, int maxLength) {
     edit->setValidator(new CapitalsValidator(edit));
 }
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit

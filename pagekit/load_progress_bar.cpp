@@ -1,7 +1,7 @@
 // The load pages' progress bar.
-#include "shell/load_progress_bar.h"
+#include "pagekit/load_progress_bar.h"
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 LoadProgressBar::LoadProgressBar(QWidget* parent) : QProgressBar(parent) {
     setRange(0, 100);
@@ -14,4 +14,4 @@ void LoadProgressBar::ShowNow(int position) {
     repaint();
 }
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit
