@@ -21,7 +21,7 @@
 #include <limits>
 #include <numeric>
 
-#include "shell/hex_field.h"
+#include "pagekit/hex_field.h"
 
 namespace ts8840::devices::ui {
 
@@ -87,7 +87,7 @@ int SplitColumns(const std::vector<int>& heights, int columns, std::vector<std::
 
 // ---- CDevicePageSet ----
 
-CDevicePageSet::CDevicePageSet(shell::ISheetServices& sheet, const ChipEntry& chip)
+CDevicePageSet::CDevicePageSet(pagekit::ISheetServices& sheet, const ChipEntry& chip)
     : m_host(sheet), m_models(MakeChipPages(chip, m_host)) {}
 
 // ---- CDevicePage ----
@@ -301,7 +301,7 @@ QLineEdit* CDevicePage::MakeEdit(std::size_t index, bool sliderEdit) {
     }
     if (!sliderEdit && field.edit.upperCase) {
         // The program's register fields: centred capitals.
-        shell::ConfigureHexField(edit, edit->maxLength());
+        pagekit::ConfigureHexField(edit, edit->maxLength());
     } else {
         edit->setAlignment(Qt::AlignRight);
     }

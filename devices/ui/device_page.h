@@ -15,7 +15,7 @@
 #include "devices/device_catalog.h"
 #include "devices/page_model.h"
 #include "devices/ui/sheet_device_host.h"
-#include "shell/register_page.h"
+#include "pagekit/register_page.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,7 +25,7 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 class ISheetServices;
 }
 
@@ -35,7 +35,7 @@ namespace ts8840::devices::ui {
 // chip holds it, so the models live as long as any of their pages.
 class CDevicePageSet {
 public:
-    CDevicePageSet(shell::ISheetServices& sheet, const ChipEntry& chip);
+    CDevicePageSet(pagekit::ISheetServices& sheet, const ChipEntry& chip);
     CDevicePageSet(const CDevicePageSet&) = delete;
     CDevicePageSet& operator=(const CDevicePageSet&) = delete;
 
@@ -47,7 +47,7 @@ private:
     std::vector<std::unique_ptr<CPageModel>> m_models;
 };
 
-class CDevicePage : public QWidget, public IPageModelObserver, public shell::IRegisterPage {
+class CDevicePage : public QWidget, public IPageModelObserver, public pagekit::IRegisterPage {
     Q_OBJECT
 public:
     CDevicePage(std::shared_ptr<CDevicePageSet> pages, CPageModel& model, QWidget* parent = nullptr);
@@ -67,7 +67,7 @@ public:
     // The group boxes in their order on the page.
     [[nodiscard]] const std::vector<QGroupBox*>& Groups() const { return m_groups; }
 
-    // shell::IRegisterPage.
+    // pagekit::IRegisterPage.
     void WriteAll() override;
     void SetAutoWrite(bool on) override;
     [[nodiscard]] bool AutoWrite() const override;

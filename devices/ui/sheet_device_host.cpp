@@ -8,9 +8,9 @@
 #include <QThread>
 #include <algorithm>
 
-#include "kit/startup_sequence.h"
-#include "shell/sheet_services.h"
-#include "shell/ui_services.h"
+#include "pagekit/communication_failure.h"
+#include "pagekit/sheet_services.h"
+#include "pagekit/ui_services.h"
 
 namespace ts8840::devices::ui {
 
@@ -21,7 +21,7 @@ constexpr const char* kApplicationTitle = "TS8840";
 constexpr int kPaintSliceMs = 10;
 }  // namespace
 
-CSheetDeviceHost::CSheetDeviceHost(shell::ISheetServices& sheet) : m_sheet(sheet) {}
+CSheetDeviceHost::CSheetDeviceHost(pagekit::ISheetServices& sheet) : m_sheet(sheet) {}
 
 kit::CKitInterface& CSheetDeviceHost::Kit() {
     return m_sheet.Kit();
@@ -42,7 +42,7 @@ QWidget* CSheetDeviceHost::Owner() const {
 void CSheetDeviceHost::ShowMessage(const std::string& caption, const std::string& text,
                                    link::MessageIcon icon) {
     (void)m_sheet.Ui().Message(Owner(), QString::fromStdString(caption), QString::fromStdString(text), icon,
-                               shell::MessageButtons::Ok);
+                               pagekit::MessageButtons::Ok);
 }
 
 std::string CSheetDeviceHost::ApplicationTitle() const {
@@ -50,8 +50,7 @@ std::string CSheetDeviceHost::ApplicationTitle() const {
 }
 
 void CSheetDeviceHost::ReportCommunicationFailure() {
-    m_sheet.Ui().ShowError(Owner(), QString::fromLatin1(kit::kCommunicationMessage));
-    m_sheet.Ui().RequestQuit();
+    pagekit::ShowCommunicationFailure(m_sheet.Ui(), Owner());
 }
 
 void CSheetDeviceHost::BeginWaitCursor() {

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 class ISheetServices;
 }
 
@@ -17,7 +17,7 @@ namespace ts8840::devices::ui {
 
 class CSheetDeviceHost : public IDeviceHost {
 public:
-    explicit CSheetDeviceHost(shell::ISheetServices& sheet);
+    explicit CSheetDeviceHost(pagekit::ISheetServices& sheet);
 
     [[nodiscard]] kit::CKitInterface& Kit() override;
     [[nodiscard]] std::uint8_t TargetHeader() const override;
@@ -46,7 +46,7 @@ public:
 private:
     [[nodiscard]] QWidget* Owner() const;
 
-    shell::ISheetServices& m_sheet;
+    pagekit::ISheetServices& m_sheet;
     QWidget* m_owner = nullptr;
 };
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "devices/ui/device_choices.h"
 #include "devices/ui/device_page.h"
-#include "devices/ui/device_pages.h"
 #include "devices/ui/qx210_pages.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
@@ -127,7 +127,7 @@ private:
 
 void TestDevicePages::initTestCase() {
     kitsim_reset();
-    m_harness = std::make_unique<SheetHarness>(OnEmulator());
+    m_harness = std::make_unique<SheetHarness>(OnEmulator(), ts8840::pagekit::SheetPageList{});
     QVERIFY(m_harness->StartAndWait());
     auto tabs = ts8840::devices::ui::MakeDevicePages(m_harness->Sheet(), "qx210");
     QCOMPARE(tabs.size(), std::size_t{2});
@@ -567,8 +567,9 @@ void TestDevicePages::kitFailureInTheHardwareReset() {
     // Port configuration and two port writes are answered, the third port write is not.
     kitsim_set_stop_after(kitsim_commands_seen() + 3);
     bool quitBeforeMessage = false;
-    m_harness->Ui().OnMessage(
-        [&](const ts8840::shell::RecordedMessage&) { quitBeforeMessage = m_harness->Ui().QuitRequested(); });
+    m_harness->Ui().OnMessage([&](const ts8840::pagekit::RecordedMessage&) {
+        quitBeforeMessage = m_harness->Ui().QuitRequested();
+    });
 
     Press(Page1().Button("H/W Reset"));
     m_harness->Ui().OnMessage({});

@@ -1,5 +1,6 @@
-// The factory of a chip's page widgets: each page by its class, the generic page for the others.
-#include "devices/ui/device_pages.h"
+// The chips of the "Device" menu and the factory of a chip's pages: each page by its class, the generic
+// page for the others.
+#include "devices/ui/device_choices.h"
 
 #include <memory>
 
@@ -25,14 +26,27 @@ CDevicePage* MakePage(const std::shared_ptr<CDevicePageSet>& pages, CPageModel& 
 
 }  // namespace
 
-std::vector<DevicePageTab> MakeDevicePages(shell::ISheetServices& sheet, const std::string& chipKey) {
+pagekit::DeviceChoices DeviceChoices() {
+    pagekit::DeviceChoices choices;
+    const std::vector<ChipEntry> chips = DeviceChips();
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        // The first entry is the choice of no chip; a chip whose pages are not built yet is not offered.
+        if (i == 0 || !chips[i].pageKeys.empty()) {
+            choices.chips.push_back({chips[i].key, QString::fromStdString(chips[i].name)});
+        }
+    }
+    choices.makePages = &MakeDevicePages;
+    return choices;
+}
+
+std::vector<pagekit::DeviceTab> MakeDevicePages(pagekit::ISheetServices& sheet, const std::string& chipKey) {
     const std::vector<ChipEntry> chips = DeviceChips();
     const ChipEntry* chip = FindChip(chips, chipKey);
     if (chip == nullptr || chip->pageKeys.empty()) {
         return {};
     }
     auto pages = std::make_shared<CDevicePageSet>(sheet, *chip);
-    std::vector<DevicePageTab> tabs;
+    std::vector<pagekit::DeviceTab> tabs;
     for (const auto& model : pages->Models()) {
         tabs.push_back({QString::fromStdString(model->Description().title), MakePage(pages, *model)});
     }

@@ -2,7 +2,7 @@
 // and the page's "Auto Write" flag. The device pages implement it; the sheet knows no more of them.
 #pragma once
 
-namespace ts8840::shell {
+namespace ts8840::pagekit {
 
 class IRegisterPage {
 public:
@@ -16,4 +16,4 @@ public:
     [[nodiscard]] virtual bool AutoWrite() const = 0;
 };
 
-}  // namespace ts8840::shell
+}  // namespace ts8840::pagekit
