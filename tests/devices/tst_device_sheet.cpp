@@ -3,6 +3,7 @@
 // device tab and act on it; "Write All" writes in ascending order and stops at a kit that fails.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -205,6 +206,10 @@ void TestDeviceSheet::writeAllControlsFollowTheActiveTab() {
     DevicePage(*harness, 6)->CheckBox("VCO Buffer")->click();
     DevicePage(*harness, 7)->CheckBox("VBIAS")->click();
     QCOMPARE(EmulatedKitSession::HostBytes(), Write8(0x11, 0x02));
+
+    // A picture of the sheet on a device page, for a look.
+    QVERIFY(QDir().mkpath(QStringLiteral(TS8840_ARTIFACT_DIR)));
+    QVERIFY(sheet.grab().save(QStringLiteral(TS8840_ARTIFACT_DIR "/ts8840_sheet_qx210.png")));
 
     tabs->setCurrentIndex(2);
     QVERIFY(!sheet.WriteAllButton()->isVisible());
