@@ -248,6 +248,10 @@ DeviceCommandStatus CDeviceConsole::Set(const std::vector<std::string>& args) {
     }
     const FieldDescription& field = page->Description().fields[ref->index];
     const std::string& value = args[2];
+    if (field.hidden || field.disabled) {
+        Print(kReadOnly + std::string(1, kQuote) + args[1] + kQuote);
+        return DeviceCommandStatus::kDone;
+    }
     if (ref->sliderEdit) {
         page->UserSetText(*ref, value);
         (void)page->UserLeaveField(*ref);

@@ -1,15 +1,25 @@
 // The chip list and the page factory.
 #include "devices/device_catalog.h"
 
+#include "devices/hwire_control_pages.h"
 #include "devices/qx210_pages.h"
+#include "devices/qx250_page.h"
+#include "devices/qx260_pages.h"
+#include "devices/qx340_pages.h"
+#include "devices/qx5x0_pages.h"
 
 namespace ts8840::devices {
 
 std::vector<ChipEntry> DeviceChips() {
     return {
-        {"none", "none", {}},      {"qx210", "QX210/QX215", {C210Page01::kKey, C210Page02::kKey}},
-        {"qx340", "QX340", {}},    {"qx250", "QX250", {}},
-        {"qx260", "QX260", {}},    {"qx520", "QX520/QX530/QX540", {}},
+        {"none", "none", {}},
+        {"qx210", "QX210/QX215", {C210Page01::kKey, C210Page02::kKey}},
+        {"qx340", "QX340", {C340Page01::kKey, C340Page02::kKey}},
+        {"qx250", "QX250", {C250Page::kKey}},
+        {"qx260", "QX260", {C260Page01::kKey, C260Page02::kKey, C260Page03::kKey}},
+        {"qx520",
+         "QX520/QX530/QX540",
+         {C520Page2::kKey, C530Page2::kKey, C540Page1::kKey, C540Page2::kKey, C540Page3::kKey}},
         {"pll", "PLL device", {}},
     };
 }
@@ -48,6 +58,24 @@ std::shared_ptr<const PageDescription> DescribePage(std::string_view pageKey) {
     }
     if (pageKey == C210Page02::kKey) {
         return std::make_shared<const PageDescription>(C210Page02::Describe());
+    }
+    // The pages of the QX340, QX250, QX260 and QX520/QX530/QX540 chips.
+    using Describer = PageDescription (*)();
+    const struct {
+        const char* key;
+        Describer describe;
+    } kChipPages[] = {
+        {C340Page01::kKey, &C340Page01::Describe}, {C340Page02::kKey, &C340Page02::Describe},
+        {C250Page::kKey, &C250Page::Describe},     {C260Page01::kKey, &C260Page01::Describe},
+        {C260Page02::kKey, &C260Page02::Describe}, {C260Page03::kKey, &C260Page03::Describe},
+        {C520Page2::kKey, &C520Page2::Describe},   {C530Page2::kKey, &C530Page2::Describe},
+        {C540Page1::kKey, &C540Page1::Describe},   {C540Page2::kKey, &C540Page2::Describe},
+        {C540Page3::kKey, &C540Page3::Describe},
+    };
+    for (const auto& entry : kChipPages) {
+        if (pageKey == entry.key) {
+            return std::make_shared<const PageDescription>(entry.describe());
+        }
     }
     return nullptr;
 }

@@ -38,7 +38,7 @@ const RegisterDescription* PageDescription::FindRegister(std::uint8_t address) c
 
 bool PageDescription::IsReadback(std::uint8_t address) const {
     return std::any_of(fields.begin(), fields.end(), [address](const FieldDescription& field) {
-        return field.kind == FieldKind::kDisplay && field.readback.address == address;
+        return field.kind == FieldKind::kDisplay && DisplayHolds(field.readback, address);
     });
 }
 
@@ -92,6 +92,9 @@ std::uint32_t SliderCode(const SliderSpec& slider, int position) {
 }
 
 int SliderPositionOfCode(const SliderSpec& slider, std::uint32_t code) {
+    if (slider.positionOfCode) {
+        return std::clamp(slider.positionOfCode(code), slider.minimum, slider.maximum);
+    }
     if (!slider.positionCodes.empty()) {
         for (std::size_t i = 0; i < slider.positionCodes.size(); ++i) {
             if (slider.positionCodes[i] == code) {
@@ -106,7 +109,7 @@ int SliderPositionOfCode(const SliderSpec& slider, std::uint32_t code) {
 std::string SliderText(const SliderSpec& slider, int position, bool decomposed) {
     const std::string& format =
         decomposed && !slider.decomposeFormat.empty() ? slider.decomposeFormat : slider.textFormat;
-    return FormatNumber(format, position * slider.scale);
+    return FormatNumber(format, (position + slider.valueOffset) * slider.scale);
 }
 
 std::optional<int> SliderPositionOfText(const SliderSpec& slider, std::string_view text) {
@@ -116,7 +119,7 @@ std::optional<int> SliderPositionOfText(const SliderSpec& slider, std::string_vi
     if (text.empty()) {
         return std::clamp(0, slider.minimum, slider.maximum);
     }
-    const std::int64_t position = Truncated(DecimalValue(text) / slider.scale);
+    const std::int64_t position = Truncated(DecimalValue(text) / slider.scale - slider.valueOffset);
     // The slider control clamps what it is given.
     return static_cast<int>(std::clamp<std::int64_t>(position, slider.minimum, slider.maximum));
 }
@@ -139,7 +142,9 @@ bool FieldCode(const FieldDescription& field, const FieldValue& value, std::uint
                 if (field.slider.check && !field.slider.check(value.text)) {
                     return false;
                 }
-                result = static_cast<std::uint32_t>(Truncated(DecimalValue(value.text) / field.slider.scale));
+                result = field.slider.codeOfText ? field.slider.codeOfText(value.text)
+                                                 : static_cast<std::uint32_t>(Truncated(
+                                                       DecimalValue(value.text) / field.slider.scale));
             } else {
                 result = SliderCode(field.slider, value.position);
             }
@@ -209,6 +214,9 @@ bool ComposeRegister(const PageDescription& page, const std::vector<FieldValue>&
         if (!FieldCode(field, values[i], &code)) {
             return false;
         }
+        if (InvertedNow(page, field, values)) {
+            code = ~code & LowBits(FieldWidth(field));
+        }
         for (const BitSpan& span : field.spans) {
             if (span.address == address) {
                 result |= ((code >> span.valueShift) & LowBits(span.width)) << span.lowBit;
@@ -232,6 +240,11 @@ void DecomposeRegister(const PageDescription& page, std::vector<FieldValue>& val
         if (!FieldCode(field, values[i], &code)) {
             code = 0;
         }
+        const bool invertedNow = InvertedNow(page, field, values);
+        const std::uint32_t widthMask = LowBits(FieldWidth(field));
+        if (invertedNow) {
+            code = ~code & widthMask;
+        }
         for (const BitSpan& span : field.spans) {
             if (span.address == address) {
                 const std::uint32_t mask = LowBits(span.width) << span.valueShift;
@@ -239,8 +252,42 @@ void DecomposeRegister(const PageDescription& page, std::vector<FieldValue>& val
                        (((registerValue >> span.lowBit) & LowBits(span.width)) << span.valueShift);
             }
         }
-        values[i] = FieldValueOfCode(field, values[i], code);
+        values[i] = FieldValueOfCode(field, values[i], invertedNow ? ~code & widthMask : code);
     }
+}
+
+bool InvertedNow(const PageDescription& page, const FieldDescription& field,
+                 const std::vector<FieldValue>& values) {
+    if (field.invertedWhen.empty()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < page.fields.size() && i < values.size(); ++i) {
+        const FieldDescription& box = page.fields[i];
+        if (box.kind == FieldKind::kCheckBox && box.label == field.invertedWhen) {
+            return values[i].check != 0;
+        }
+    }
+    return false;
+}
+
+bool DisplayHolds(const ReadbackSpec& spec, std::uint8_t address) {
+    return spec.address == address || std::find(spec.upperAddresses.begin(), spec.upperAddresses.end(),
+                                                address) != spec.upperAddresses.end();
+}
+
+std::uint32_t DisplayValueWithByte(const ReadbackSpec& spec, const std::string& shown, std::uint8_t address,
+                                   std::uint32_t byte) {
+    if (spec.upperAddresses.empty()) {
+        return byte;
+    }
+    std::uint32_t value = static_cast<std::uint32_t>(std::strtoul(shown.c_str(), nullptr, 16));
+    int shift = 0;
+    if (address != spec.address) {
+        const auto found = std::find(spec.upperAddresses.begin(), spec.upperAddresses.end(), address);
+        shift = 8 * static_cast<int>(found - spec.upperAddresses.begin() + 1);
+    }
+    value = (value & ~(0xFFu << shift)) | ((byte & 0xFFu) << shift);
+    return value;
 }
 
 std::function<bool(std::string_view)> ScaledTextCheck(double maximum, double step, double precision) {

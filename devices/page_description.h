@@ -13,6 +13,7 @@
 namespace ts8840::devices {
 
 class CPageModel;
+struct FieldRef;
 
 // Which header a page's commands go to: always header 1, or the sheet's shared target-header number.
 enum class HeaderRule { kHeader1, kTargetHeader };
@@ -63,6 +64,13 @@ struct SliderSpec {
     // Slider position for a typed text; empty: trunc(value / scale), an empty text giving 0. nullopt leaves
     // the slider where it is.
     std::function<std::optional<int>(std::string_view text)> positionOfText;
+    // Edit value = (position + valueOffset) × scale: an offset slider whose middle shows 0.
+    double valueOffset = 0.0;
+    // Slider position of a code set into the page, where the positions' codes cannot say it (two codes
+    // meaning the same position); empty: from positionCodes, or the code itself.
+    std::function<int(std::uint32_t code)> positionOfCode{};
+    // With codeFromText: the code of the edit's text; empty: trunc(value / scale).
+    std::function<std::uint32_t(std::string_view text)> codeOfText{};
 };
 
 // Typing rules and checks of a text field.
@@ -87,6 +95,9 @@ struct ReadbackSpec {
     std::uint8_t shift = 0;
     std::string format = "%02X";
     std::string readButton;  // the button beside it ("Read $E1"); empty when another button fills it
+    // Further registers that hold the display's higher bytes, next more significant first ("PLL M" shows
+    // $D2 $D1 $D0: address $D0, upper {$D1, $D2}); each read sets its byte of the shown value.
+    std::vector<std::uint8_t> upperAddresses{};
 };
 
 struct FieldDescription {
@@ -102,6 +113,11 @@ struct FieldDescription {
     EditSpec edit;            // kEdit
     ReadbackSpec readback;    // kDisplay
     std::string defaultText;  // kEdit fields that no register holds: the text after RestoreDefaults
+    // Label of a check box of the page: while it is checked, the field's bits hold the complement of its
+    // code (on top of `inverted`). Empty: never.
+    std::string invertedWhen{};
+    bool disabled = false;      // shown greyed: the user cannot change it (register values still can)
+    bool radioButtons = false;  // kList shown as a group of radio buttons, one per item
 };
 
 struct RegisterDescription {
@@ -144,6 +160,14 @@ struct PageDescription {
     // Called after a field has been changed by the user (box clicked, list chosen, slider released, text
     // typed), before any auto-write; for rules a table cannot say. May be empty.
     std::function<void(CPageModel&, std::size_t fieldIndex)> onUserChange;
+    // Called while a slider moves and when its scroll ends, after its edit has followed the position and
+    // before onUserChange; for rules that need the position (linked sliders, texts the scale cannot say).
+    std::function<void(CPageModel&, std::size_t fieldIndex, int position)> onScroll{};
+    // Called after the user typed into an edit or a slider's edit (the slider has followed the text as its
+    // description says), before onUserChange.
+    std::function<void(CPageModel&, const FieldRef& ref)> onUserText{};
+    // Called after a register value has been set into the page (SetRegister, RestoreDefaults).
+    std::function<void(CPageModel&, std::uint8_t address)> afterRegisterSet{};
 
     [[nodiscard]] const RegisterDescription* FindRegister(std::uint8_t address) const;
     [[nodiscard]] bool IsReadback(std::uint8_t address) const;
@@ -187,6 +211,16 @@ struct FieldValue {
 [[nodiscard]] std::string SliderText(const SliderSpec& slider, int position, bool decomposed);
 // Where a typed text moves the slider; nullopt: it stays.
 [[nodiscard]] std::optional<int> SliderPositionOfText(const SliderSpec& slider, std::string_view text);
+
+// Whether the field's bits are complemented now: its `invertedWhen` box is checked.
+[[nodiscard]] bool InvertedNow(const PageDescription& page, const FieldDescription& field,
+                               const std::vector<FieldValue>& values);
+// The display's value with one byte replaced: the register `address` (the display's own or one of its upper
+// ones) now holds `byte`; the other bytes are those shown.
+[[nodiscard]] std::uint32_t DisplayValueWithByte(const ReadbackSpec& spec, const std::string& shown,
+                                                 std::uint8_t address, std::uint32_t byte);
+// True when the display shows the register.
+[[nodiscard]] bool DisplayHolds(const ReadbackSpec& spec, std::uint8_t address);
 
 // Composes one register from the field values; false when a field's check fails (no value then).
 [[nodiscard]] bool ComposeRegister(const PageDescription& page, const std::vector<FieldValue>& values,

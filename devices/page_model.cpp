@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint8_t kHeader1 = 1;
 constexpr char kOccurrenceMark = '#';
+constexpr const char* kUnitlessEdit = "text";
 
 bool IsTextPart(const FieldDescription& field, const FieldRef& ref) {
     return ref.sliderEdit || field.kind == FieldKind::kEdit || field.kind == FieldKind::kDisplay;
@@ -62,6 +63,9 @@ bool CPageModel::SetRegister(std::uint8_t address, std::uint32_t value) {
     value &= reg->sixteenBit ? 0xFFFFu : 0xFFu;
     m_shadow[address] = value;
     DecomposeRegister(*m_description, m_values, address, value);
+    if (m_description->afterRegisterSet) {
+        m_description->afterRegisterSet(*this, address);
+    }
     NotifyChanged();
     return true;
 }
@@ -70,11 +74,13 @@ bool CPageModel::SetReadback(std::uint8_t address, std::uint32_t value) {
     bool found = false;
     for (std::size_t i = 0; i < m_description->fields.size(); ++i) {
         const FieldDescription& field = m_description->fields[i];
-        if (field.kind != FieldKind::kDisplay || field.readback.address != address) {
+        if (field.kind != FieldKind::kDisplay || !DisplayHolds(field.readback, address)) {
             continue;
         }
         const ReadbackSpec& spec = field.readback;
-        const std::uint32_t shown = spec.mask != 0 ? (value & spec.mask) >> spec.shift : value;
+        // A display of several registers keeps the bytes of the others.
+        const std::uint32_t full = DisplayValueWithByte(spec, m_values[i].text, address, value);
+        const std::uint32_t shown = spec.mask != 0 ? (full & spec.mask) >> spec.shift : full;
         m_values[i].text = FormatNumber(spec.format, static_cast<double>(shown));
         found = true;
     }
@@ -88,6 +94,9 @@ void CPageModel::RestoreDefaults() {
     for (const RegisterDescription& reg : m_description->registers) {
         m_shadow[reg.address] = reg.defaultValue;
         DecomposeRegister(*m_description, m_values, reg.address, reg.defaultValue);
+        if (m_description->afterRegisterSet) {
+            m_description->afterRegisterSet(*this, reg.address);
+        }
     }
     for (std::size_t i = 0; i < m_description->fields.size(); ++i) {
         const FieldDescription& field = m_description->fields[i];
@@ -149,6 +158,19 @@ ActionResult CPageModel::ReadDisplay(std::size_t displayIndex) {
     const FieldDescription& field = m_description->fields[displayIndex];
     CWaitCursor wait(m_host);
     const ReadbackSpec& spec = field.readback;
+    if (!spec.upperAddresses.empty()) {
+        // A display of several registers: each is read, least significant first.
+        std::vector<std::uint8_t> addresses{spec.address};
+        addresses.insert(addresses.end(), spec.upperAddresses.begin(), spec.upperAddresses.end());
+        for (const std::uint8_t address : addresses) {
+            std::uint8_t byte = 0;
+            if (!m_host.Kit().ReadRegister8(address, Header(), &byte)) {
+                return KitFailed();
+            }
+            SetReadback(address, byte);
+        }
+        return ActionResult::kDone;
+    }
     std::uint32_t value = 0;
     if (spec.sixteenBit) {
         std::uint16_t word = 0;
@@ -193,7 +215,9 @@ int CPageModel::Occurrence(std::size_t index, bool sliderEdit) const {
 std::string CPageModel::BaseName(const FieldRef& ref) const {
     const FieldDescription& field = m_description->fields[ref.index];
     if (ref.sliderEdit) {
-        return field.label + " " + field.slider.unit;
+        // A slider without a unit names its edit "<label> text".
+        return field.label + " " +
+               (field.slider.unit.empty() ? std::string(kUnitlessEdit) : field.slider.unit);
     }
     return field.label;
 }
@@ -343,6 +367,9 @@ void CPageModel::UserScroll(std::size_t index, int position) {
     const SliderSpec& slider = m_description->fields[index].slider;
     position = std::clamp(position, slider.minimum, slider.maximum);
     m_values[index].text = SliderText(slider, position, false);
+    if (m_description->onScroll) {
+        m_description->onScroll(*this, index, position);
+    }
     if (m_description->onUserChange) {
         m_description->onUserChange(*this, index);
     }
@@ -357,6 +384,9 @@ ActionResult CPageModel::UserEndScroll(std::size_t index, int position) {
     position = std::clamp(position, slider.minimum, slider.maximum);
     m_values[index].text = SliderText(slider, position, false);
     m_values[index].position = position;
+    if (m_description->onScroll) {
+        m_description->onScroll(*this, index, position);
+    }
     return AfterUserChange(index);
 }
 
@@ -400,6 +430,9 @@ void CPageModel::UserSetText(const FieldRef& ref, std::string_view text) {
         if (const std::optional<int> position = SliderPositionOfText(field.slider, value.text)) {
             value.position = *position;
         }
+    }
+    if (m_description->onUserText) {
+        m_description->onUserText(*this, ref);
     }
     if (m_description->onUserChange) {
         m_description->onUserChange(*this, ref.index);

@@ -34,6 +34,10 @@ int RunCompileCommand(const std::string& path, bool words, std::ostream& out, st
         return 1;
     }
     compiler.CompileScript();
+    if (compiler.ReadFailed()) {
+        err << kUnableToOpenText << '\n';
+        return 1;
+    }
     bool failed = false;
     (void)compiler.NextScriptError(true);
     while (const auto error = compiler.NextScriptError(false)) {
@@ -47,7 +51,7 @@ int RunCompileCommand(const std::string& path, bool words, std::ostream& out, st
     if (failed) {
         return 1;
     }
-    if (compiler.CompiledCommandCount() > kMaxCompiledCommands) {
+    if (compiler.TooLarge()) {
         err << kTooLargeText << '\n';
         return 1;
     }

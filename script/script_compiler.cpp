@@ -35,6 +35,9 @@ constexpr const char* kIndexLocationText =
 constexpr const char* kNameTooLongText = "Line %d: Error name too long(%s)\r\n";
 constexpr const char* kBadIndexText = "Line %d: Error invalid array index\r\n";
 constexpr const char* kNoLabelText = "Line %d: Error data definition without label\r\n";
+// A request carries its string number in one byte: a script may hold strings 0 to 255.
+constexpr const char* kTooManyStringsText = "Line %d: Error too many strings (at most 256)\r\n";
+constexpr std::uint32_t kMaxStrings = 256;
 
 constexpr const char* kNoSuchStringText = "Error: Attempt to reference non-existent string";
 
@@ -270,24 +273,10 @@ bool ScriptCompiler::PrepareScript(const std::filesystem::path& path) {
     if (m_held) {
         return false;
     }
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    if (!m_source.Open(path)) {
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    std::string text;
-    try {
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (file.bad()) {
-        return false;
-    }
-    return Prepare(std::move(text));
+    return Prepare();
 }
 
 bool ScriptCompiler::PrepareScriptText(std::string_view source) {
@@ -295,18 +284,21 @@ bool ScriptCompiler::PrepareScriptText(std::string_view source) {
         return false;
     }
     try {
-        return Prepare(std::string(source));
+        m_source.Assign(std::string(source));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    return Prepare();
 }
 
-bool ScriptCompiler::Prepare(std::string text) {
+bool ScriptCompiler::Prepare() {
+    m_stoppedAtLimit = false;
+    m_readFailed = false;
     try {
-        m_source.Assign(std::move(text));
         // Count what pass 2 can produce: a record per statement (two for elseif), a label per label line and
         // per value of a data definition, a string per double quote.
         std::size_t statements = 0;
+        std::size_t endifs = 0;
         std::size_t labels = 0;
         std::size_t strings = 0;
         std::string_view line;
@@ -325,11 +317,27 @@ bool ScriptCompiler::Prepare(std::string text) {
                      token = ReadScriptToken(line, token.end)) {
                     ++labels;
                 }
-            } else {
-                statements += code == kCodeElseif ? 2 : 1;
-                strings += static_cast<std::size_t>(
-                    std::count(line.begin() + static_cast<std::ptrdiff_t>(head.body), line.end(), '"'));
+                continue;
             }
+            statements += code == kCodeElseif ? 2 : 1;
+            endifs += code == kCodeEndif ? 1 : 0;
+            strings += static_cast<std::size_t>(
+                std::count(line.begin() + static_cast<std::ptrdiff_t>(head.body), line.end(), '"'));
+            // Only a matched endif goes away, and each takes one if with it: past this many records of either
+            // sort the script cannot fit, and nothing more of it is read.
+            if (statements - endifs > kMaxCompiledCommands || endifs > kMaxCompiledCommands) {
+                m_stoppedAtLimit = true;
+                break;
+            }
+        }
+        if (m_source.ReadFailed()) {
+            m_source.Clear();
+            return false;
+        }
+        if (m_stoppedAtLimit) {
+            statements = 0;
+            labels = 0;
+            strings = 0;
         }
         m_statements.assign(statements + 1, ScriptStatement{});
         m_labels.assign(labels + 1, ScriptLabel{});
@@ -353,24 +361,61 @@ void ScriptCompiler::CompileScript() {
         return;
     }
     m_compiled = true;
-    m_source.Rewind();
+    m_nextErrorLabel = 0;
+    m_nextErrorStatement = 0;
+    m_nextCommand = 0;
+    m_nextDataInit = 0;
+    // A script past the command limit is refused as it stands: no table and no listing is made of it.
+    if (m_stoppedAtLimit) {
+        m_source.Clear();
+        return;
+    }
     m_lastLabel.reset();
     m_dataLocation = 0;
-    std::uint32_t lineNumber = 0;
-    std::string_view line;
-    while (m_source.NextLine(line)) {
-        CompileLine(line, ++lineNumber);
+    const bool rewound = m_source.Rewind();
+    if (rewound) {
+        std::uint32_t lineNumber = 0;
+        std::string_view line;
+        while (m_source.NextLine(line)) {
+            CompileLine(line, ++lineNumber);
+        }
+    }
+    // The file could not be read again as it was in the first pass: nothing of it is used.
+    m_readFailed = !rewound || m_source.ReadFailed();
+    m_source.Clear();
+    if (m_readFailed) {
+        m_statementCount = 0;
+        m_labelCount = 0;
+        m_stringCount = 0;
+        return;
     }
     RelocateScalars();
     LowerIfBlocks();
     LowerWhileBlocks();
     SortLabelNames();
     ResolveNames();
-    m_nextErrorLabel = 0;
-    m_nextErrorStatement = 0;
-    m_nextCommand = 0;
-    m_nextDataInit = 0;
     WriteDebugListing();
+}
+
+bool ScriptCompiler::TooLarge() const {
+    return m_stoppedAtLimit || m_statementCount > kMaxCompiledCommands;
+}
+
+bool ScriptCompiler::RunsOffItsEnd() const {
+    if (m_statementCount == 0) {
+        return true;
+    }
+    if (m_statements[m_statementCount - 1].code != kCodeStop) {
+        return true;
+    }
+    for (std::size_t r = 0; r < m_statementCount; ++r) {
+        for (const ScriptParam& param : m_statements[r].params) {
+            if (param.kind == kKindCodeLabel && param.value >= m_statementCount) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void ScriptCompiler::CompileLine(std::string_view line, std::uint32_t lineNumber) {
@@ -699,6 +744,7 @@ void ScriptCompiler::LowerWhileBlocks() {
         closer.line = line;
         closer.code = kJumpCodes[opener.condition];
         closer.fault = ParseFault::None;
+        closer.repeatsTest = true;
         SetTarget(closer.params[2], inner + 1);
         if (inner == i) {
             ++i;
@@ -847,13 +893,32 @@ std::optional<std::string> ScriptCompiler::CheckStatement(std::size_t index) con
         default:
             break;
     }
+    const std::size_t written = std::min<std::size_t>(statement.slotCount / 2, kParamCount);
+    for (std::size_t p = 0; p < written; ++p) {
+        const ScriptParam& param = statement.params[p];
+        if (param.kind == kKindString && param.value == kMaxStrings) {
+            return Printf(kTooManyStringsText, line);
+        }
+    }
     const ScriptKeyword& keyword = kScriptKeywords[statement.keywordIndex];
-    // Conditional jumps and calls and lowered blocks carry codes of their own and are not checked.
+    // Conditional jumps and calls and lowered blocks carry codes of their own: only their names are checked
+    // (the end of a while repeats its opener's test, whose names are checked there).
     if (statement.code != keyword.code) {
+        if (statement.repeatsTest) {
+            return std::nullopt;
+        }
+        for (std::size_t p = 0; p < written; ++p) {
+            const ScriptParam& param = statement.params[p];
+            if (IsNameKind(param.kind) && param.value == kNotFound) {
+                return Printf(kUnresolvedText, line, param.name.data());
+            }
+            if (IsIndexedKind(param.kind) && param.extension == kNotFound) {
+                return Printf(kUnresolvedText, line, param.indexName.data());
+            }
+        }
         return std::nullopt;
     }
     const std::string name(keyword.name);
-    const std::size_t written = statement.slotCount / 2;
     if (written != keyword.maxParams) {
         for (std::size_t p = 0; p < written; ++p) {
             if (statement.params[p].kind == kKindSigned) {
@@ -1044,6 +1109,8 @@ void ScriptCompiler::ReleaseScript() {
     m_nextDataInit = 0;
     m_held = false;
     m_compiled = false;
+    m_stoppedAtLimit = false;
+    m_readFailed = false;
 }
 
 }  // namespace ts8840::script

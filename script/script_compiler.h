@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxCompiledCommands = 4096;
 inline constexpr const char* kDebugListingFileName = "debug_file.txt";
 
 class ScriptCompiler {
-  public:
+public:
     ScriptCompiler() = default;
     ScriptCompiler(const ScriptCompiler&) = delete;
     ScriptCompiler& operator=(const ScriptCompiler&) = delete;
@@ -36,6 +36,8 @@ class ScriptCompiler {
     // Pass 1: reads the source and sizes the tables. False when the file cannot be read, when a
     // compilation is still held (call ReleaseScript first) or when memory runs out.
     [[nodiscard]] bool PrepareScript(const std::filesystem::path& path);
+    // Pass 1 stops reading as soon as the script has more commands than the kit holds; the compilation is
+    // then too large and nothing of it is tabled.
     // The same for a source already in memory.
     [[nodiscard]] bool PrepareScriptText(std::string_view source);
 
@@ -51,6 +53,13 @@ class ScriptCompiler {
     [[nodiscard]] bool NextDataInit(bool reset, DataInitPair& pair);
 
     [[nodiscard]] std::size_t CompiledCommandCount() const { return m_statementCount; }
+    // More commands than the kit holds (kMaxCompiledCommands), also when pass 1 stopped at the limit.
+    [[nodiscard]] bool TooLarge() const;
+    // Control can reach the place after the last command: the last is no stop, or a jump goes there. Such a
+    // script needs the runner's final stop in that place.
+    [[nodiscard]] bool RunsOffItsEnd() const;
+    // The file could not be read again in pass 2; the compilation holds nothing.
+    [[nodiscard]] bool ReadFailed() const { return m_readFailed; }
     // Source line of a compiled command; 0 for an index with no command.
     [[nodiscard]] std::uint32_t LineOfCommand(std::uint32_t commandIndex) const;
 
@@ -75,10 +84,10 @@ class ScriptCompiler {
     // Folder of "debug_file.txt"; empty (the default) is the current folder.
     void SetDebugListingFolder(std::filesystem::path folder) { m_debugFolder = std::move(folder); }
 
-  private:
+private:
     struct LineHead;
 
-    [[nodiscard]] bool Prepare(std::string text);
+    [[nodiscard]] bool Prepare();
     [[nodiscard]] static LineHead ParseLineHead(std::string_view line);
     void CompileLine(std::string_view line, std::uint32_t lineNumber);
     void DefineData(const ScriptKeyword& keyword, std::string_view line, std::size_t pos,
@@ -100,6 +109,8 @@ class ScriptCompiler {
 
     bool m_held = false;
     bool m_compiled = false;
+    bool m_stoppedAtLimit = false;
+    bool m_readFailed = false;
     ScriptSource m_source;
     std::filesystem::path m_debugFolder;
 

@@ -1,6 +1,8 @@
 // The console's run command: a queue stands for the page's message queue, standard input for its dialogs.
 #include "script/script_console.h"
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,6 +31,41 @@ constexpr const char* kAnswerAbort = "a";
 constexpr auto kQueueWait = std::chrono::milliseconds(50);
 constexpr auto kSpinTime = std::chrono::microseconds(50);
 constexpr char kQuote = '"';
+
+// Ctrl-C (SIGINT) or SIGTERM during a run: the run is aborted as "Abort" does, its files are finished, and
+// the signal then ends the program as it would have.
+volatile sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    g_stopSignal = signal;
+}
+
+// Catches the two signals for the time of one run; the handlers before are put back after it. The signal
+// interrupts a read of the input (no restart), so a dialog waiting for its answer reads as the end of input.
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        sigaction(SIGINT, &action, &m_previousInt);
+        sigaction(SIGTERM, &action, &m_previousTerm);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &m_previousInt, nullptr);
+        sigaction(SIGTERM, &m_previousTerm, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    [[nodiscard]] static int Caught() { return g_stopSignal; }
+
+private:
+    struct sigaction m_previousInt {};
+    struct sigaction m_previousTerm {};
+};
 
 // The runner's messages, handed to the console's thread in order.
 class MessageQueue : public IScriptRunnerEvents {
@@ -181,19 +218,32 @@ ConsoleRunResult ScriptConsole::Run(const std::string& path, std::istream& in, s
         name = name.substr(1, name.size() - 2);
     }
     session.ScriptChosen(std::filesystem::path(std::string(name)), true);
-    if (session.Run() == RunOutcome::kStarted) {
-        while (!session.Failed()) {
-            if (!session.IsRunning() && session.RunnerFinished() && queue.Empty()) {
-                break;
-            }
-            if (const auto message = queue.Take()) {
-                session.Handle(*message);
+    int caught = 0;
+    {
+        StopSignals signals;
+        if (session.Run() == RunOutcome::kStarted) {
+            while (!session.Failed()) {
+                if (!session.IsRunning() && session.RunnerFinished() && queue.Empty()) {
+                    break;
+                }
+                if (StopSignals::Caught() != 0) {
+                    session.Abort();
+                }
+                if (const auto message = queue.Take()) {
+                    session.Handle(*message);
+                }
             }
         }
+        caught = StopSignals::Caught();
     }
     view.Flush();
     out.flush();
-    return session.Failed() || view.Failed() ? ConsoleRunResult::kKitFailed : ConsoleRunResult::kDone;
+    const bool failed = session.Failed() || view.Failed();
+    if (caught != 0 && !failed) {
+        // Every file of the run is finished: the signal now does what it would have done.
+        (void)raise(caught);
+    }
+    return failed ? ConsoleRunResult::kKitFailed : ConsoleRunResult::kDone;
 }
 
 }  // namespace ts8840::script

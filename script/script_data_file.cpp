@@ -67,13 +67,28 @@ bool StreamSize(std::istream& stream, std::uint64_t* size) {
     return static_cast<bool>(stream);
 }
 
-// One line (without its line end); the part beyond the length limit is skipped. False at the end.
+// The next character of a stream buffer, or eof. A file's buffer throws when the system's read fails: the
+// stream is then marked bad and the read ends there.
+int NextChar(std::istream& stream, std::streambuf* buffer) {
+    try {
+        return buffer->sbumpc();
+    } catch (const std::exception&) {
+        stream.setstate(std::ios::badbit);
+        return std::char_traits<char>::eof();
+    }
+}
+
+// One line (without its line end); the part beyond the length limit is skipped. False at the end and on a
+// read error (the stream is then bad).
 bool ReadLine(std::istream& stream, std::string* line) {
     line->clear();
     std::streambuf* buffer = stream.rdbuf();
+    if (buffer == nullptr || stream.bad()) {
+        return false;
+    }
     bool any = false;
     for (;;) {
-        const int c = buffer->sbumpc();
+        const int c = NextChar(stream, buffer);
         if (c == std::char_traits<char>::eof()) {
             return any;
         }
@@ -100,7 +115,12 @@ int DigitValue(char c, bool hexadecimal) {
     return -1;
 }
 
+// Only a regular file opens: a folder or a device named like a data file gives the open failure.
 std::unique_ptr<std::istream> OpenInput(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return nullptr;
+    }
     auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
     if (!file->is_open()) {
         return nullptr;
@@ -327,6 +347,9 @@ bool DataFileReader::OpenText(std::unique_ptr<std::istream> stream, const ScanFo
             ++count;
         }
     }
+    if (stream->bad()) {
+        return false;
+    }
     stream->clear();
     stream->seekg(0, std::ios::beg);
     if (!*stream) {
@@ -426,6 +449,12 @@ bool DataFileWriter::OpenText(const std::filesystem::path& path) {
 }
 
 void DataFileWriter::WriteWaveHeader(std::uint32_t dataBytes) {
+    const auto header = WaveHeader(dataBytes);
+    m_file.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+}
+
+std::array<std::uint8_t, DataFileWriter::kWaveHeaderBytes> DataFileWriter::WaveHeader(
+    std::uint32_t dataBytes) const {
     std::array<std::uint8_t, kWaveHeaderBytes> header{};
     std::memcpy(header.data(), "RIFF", 4);
     PutLe32(header.data() + 4, dataBytes + kRiffOverhead);
@@ -440,7 +469,7 @@ void DataFileWriter::WriteWaveHeader(std::uint32_t dataBytes) {
     PutLe16(header.data() + 36, 0);
     std::memcpy(header.data() + 38, "data", 4);
     PutLe32(header.data() + 42, dataBytes);
-    m_file.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    return header;
 }
 
 bool DataFileWriter::WriteItem(std::uint16_t item, std::string_view text) {
@@ -480,13 +509,28 @@ bool DataFileWriter::Close() {
     if (!m_file.is_open()) {
         return true;
     }
-    if (m_kind == DataFileKind::kWave) {
-        m_file.seekp(0);
-        WriteWaveHeader(static_cast<std::uint32_t>(2 * m_samples));
-    }
-    const bool good = m_file.good();
+    bool good = m_file.good();
     m_file.close();
-    return good && !m_file.fail();
+    good = good && !m_file.fail();
+    m_file.clear();
+    if (m_kind == DataFileKind::kWave) {
+        // The header is written on a stream of its own, so that a write that failed before (a full device)
+        // leaves no state behind: the header counts the samples that reached the file.
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(m_path, error);
+        std::uint64_t dataBytes = 2 * m_samples;
+        if (!error) {
+            dataBytes =
+                std::min<std::uint64_t>(dataBytes, size > kWaveHeaderBytes ? size - kWaveHeaderBytes : 0);
+        }
+        dataBytes &= ~std::uint64_t{1};
+        const auto header = WaveHeader(static_cast<std::uint32_t>(dataBytes));
+        std::fstream file(m_path, std::ios::binary | std::ios::in | std::ios::out);
+        file.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+        file.close();
+        good = good && !file.fail();
+    }
+    return good;
 }
 
 }  // namespace ts8840::script

@@ -3,6 +3,7 @@
 // Every file is outside input: a reader checks what it is told against what is there.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -101,8 +102,8 @@ public:
     // formatted with the item) and CR LF, or without the line end when the text ends in '\' 'c', which is
     // removed. False when the write failed.
     [[nodiscard]] bool WriteItem(std::uint16_t item, std::string_view text);
-    // Closes the file; a wave file first gets its header with the true sample count. False when a write
-    // failed on the way.
+    // Closes the file; a wave file then gets its header with the count of the samples that reached the file,
+    // also after a failed write. False when a write failed on the way, the last one included.
     bool Close();
     [[nodiscard]] bool IsOpen() const { return m_file.is_open(); }
     [[nodiscard]] DataFileKind Kind() const { return m_kind; }
@@ -111,6 +112,7 @@ public:
 private:
     [[nodiscard]] bool Open(const std::filesystem::path& path, DataFileKind kind);
     void WriteWaveHeader(std::uint32_t dataBytes);
+    [[nodiscard]] std::array<std::uint8_t, kWaveHeaderBytes> WaveHeader(std::uint32_t dataBytes) const;
 
     std::ofstream m_file;
     std::filesystem::path m_path;

@@ -34,7 +34,7 @@ ScriptFileService::ScriptFileService(const ScriptCompiler& compiler, std::string
     : m_compiler(compiler), m_directory(std::move(directory)), m_sender(sender) {}
 
 ScriptFileService::~ScriptFileService() {
-    CloseAll();
+    (void)CloseAll();
 }
 
 std::filesystem::path ScriptFileService::FilePath(std::uint8_t nameString) const {
@@ -58,8 +58,8 @@ ScriptFileService::Result ScriptFileService::OpenRead(std::uint8_t nameString, s
         return Result::kOpenFailed;
     }
     // A file the script is still writing is finished first, so that it can be read back.
-    if (m_writer.IsOpen() && m_writer.Path() == path) {
-        (void)m_writer.Close();
+    if (m_writer.IsOpen() && m_writer.Path() == path && !m_writer.Close()) {
+        return Result::kStoreFailed;
     }
     const std::string name = m_compiler.FormatScriptText(nameString, 0, true);
     switch (DataFileKindOf(name)) {
@@ -82,7 +82,10 @@ ScriptFileService::Result ScriptFileService::OpenRead(std::uint8_t nameString, s
         case DataFileKind::kText: {
             // The scan format is the script's text: only a single integer conversion is accepted.
             const auto scan = ParseScanFormat(m_compiler.FormatScriptText(formatString, 0, false));
-            if (!scan || !m_reader.OpenText(path, *scan, items)) {
+            if (!scan) {
+                return Result::kFormatRefused;
+            }
+            if (!m_reader.OpenText(path, *scan, items)) {
                 return Result::kOpenFailed;
             }
             *listed = Formatted(kOpenedTextFormat, *items);
@@ -94,7 +97,10 @@ ScriptFileService::Result ScriptFileService::OpenRead(std::uint8_t nameString, s
 
 ScriptFileService::Result ScriptFileService::OpenWrite(std::uint8_t nameString, std::uint32_t sampleRate,
                                                        std::uint8_t channels) {
-    (void)m_writer.Close();
+    // The file written before is finished first; a write that fails there is that file's store failure.
+    if (!m_writer.Close()) {
+        return Result::kStoreFailed;
+    }
     const std::filesystem::path path = FilePath(nameString);
     if (path.empty()) {
         return Result::kOpenFailed;
@@ -158,9 +164,9 @@ ScriptFileService::Result ScriptFileService::ReadItems(std::uint32_t count) {
     }
 }
 
-void ScriptFileService::CloseAll() {
+bool ScriptFileService::CloseAll() {
     m_reader.Close();
-    (void)m_writer.Close();
+    return m_writer.Close();
 }
 
 }  // namespace ts8840::script

@@ -29,7 +29,8 @@ public:
     static constexpr std::uint8_t kReplyBlock = 12;
     static constexpr std::uint8_t kReplyLastBlock = 13;
 
-    enum class Result { kDone, kOpenFailed, kStoreFailed, kSendFailed };
+    // kFormatRefused: the file is a text file and the scan format is not a single integer conversion.
+    enum class Result { kDone, kOpenFailed, kFormatRefused, kStoreFailed, kSendFailed };
 
     // File names are the directory (ending in a separator, or empty for the current folder) followed by the
     // formatted text of their string.
@@ -41,15 +42,16 @@ public:
     // Request 5. On success *listed is the line for the results list and *items the count to answer with.
     [[nodiscard]] Result OpenRead(std::uint8_t nameString, std::uint8_t formatString, std::string* listed,
                                   std::uint32_t* items);
-    // Request 6.
+    // Request 6. The file open for writing before is closed first: kStoreFailed when that fails.
     [[nodiscard]] Result OpenWrite(std::uint8_t nameString, std::uint32_t sampleRate, std::uint8_t channels);
     // Request 9, and each word of request 24. Nothing happens when no file is open for writing.
     [[nodiscard]] Result WriteItem(std::uint8_t formatString, std::uint16_t value);
     // Request 11: the blocks with opcode 12, the last with 12 when the count was met or 13 when the file
     // ended first. Nothing is sent when no file is open for reading.
     [[nodiscard]] Result ReadItems(std::uint32_t count);
-    // Both files; a wave file being written gets its header with the true sample count.
-    void CloseAll();
+    // Both files; a wave file being written gets its header with the true sample count. False when a write
+    // of the file being written failed (its string stays WriteFileString).
+    [[nodiscard]] bool CloseAll();
 
     // The string number that named the file now open for writing.
     [[nodiscard]] std::uint8_t WriteFileString() const { return m_writeString; }

@@ -10,7 +10,8 @@ namespace ts8840::script {
 enum class ScriptMessageKind {
     kThreadError,  // the runner lost the link
     kError,        // first: kit error code (1-22), second: command index
-    kFOpenError,   // first: string number of the file name
+    kFOpenError,   // first: string number of the file name; second kOpenFailedOnFormat: first is the
+                   // string number of a refused scan format
     kFStoreError,  // first: string number of the file name
     kAddText,      // first: string number, second: value
     kDebugText,    // first and second: the two values
@@ -22,6 +23,9 @@ enum class ScriptMessageKind {
     kClear,
     kMaxRxQueue,  // the receive queue overflowed
 };
+
+// The second value of an FOpen_Error whose file is fine but whose scan format was refused.
+inline constexpr std::uint32_t kOpenFailedOnFormat = 1;
 
 struct ScriptMessage {
     ScriptMessageKind kind = ScriptMessageKind::kThreadError;

@@ -35,6 +35,7 @@ void ScriptRunner::Start(const ScriptCompiler& compiler, std::string directory, 
     m_run = run;
     m_stop = false;
     m_detached = false;
+    m_endSilenceMs = 0;
     m_finished.Reset();
     m_linkReleased.Reset();
     m_handshake.Set();
@@ -56,6 +57,11 @@ void ScriptRunner::WaitFinished() {
     if (m_thread.joinable()) {
         m_thread.join();
     }
+}
+
+void ScriptRunner::ExpectEnd(int silenceMs) {
+    m_endSilenceMs = silenceMs;
+    m_receiveEvent.Signal();
 }
 
 void ScriptRunner::Detach() {
@@ -84,12 +90,27 @@ void ScriptRunner::Run() {
         Post(Message(ScriptMessageKind::kThreadError));
     } else {
         bool running = true;
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point lastByte = Clock::now();
+        bool stopSeen = false;
         while (running && !m_stop) {
             std::uint8_t byte = 0;
             switch (FetchByte(&byte)) {
-                case Fetch::kNone:
+                case Fetch::kNone: {
+                    // After the stop, the kit's End is due: a kit that sends nothing more is lost.
+                    const int silenceMs = m_endSilenceMs.load();
+                    if (silenceMs > 0 && !stopSeen) {
+                        stopSeen = true;
+                        lastByte = Clock::now();
+                    }
+                    if (silenceMs > 0 && Clock::now() - lastByte >= std::chrono::milliseconds(silenceMs)) {
+                        Post(Message(ScriptMessageKind::kThreadError));
+                        running = false;
+                        continue;
+                    }
                     m_receiveEvent.Wait(kReceiveWaitMs);
                     continue;
+                }
                 case Fetch::kThreadError:
                     Post(Message(ScriptMessageKind::kThreadError));
                     running = false;
@@ -99,6 +120,7 @@ void ScriptRunner::Run() {
                     running = false;
                     continue;
                 case Fetch::kByte:
+                    lastByte = Clock::now();
                     break;
             }
             switch (m_parser.Feed(byte)) {
@@ -117,7 +139,7 @@ void ScriptRunner::Run() {
         }
     }
     ReleaseLink();
-    m_files->CloseAll();
+    (void)m_files->CloseAll();
     m_finished.Set();
 }
 
@@ -161,12 +183,16 @@ ScriptRunner::Fetch ScriptRunner::FetchByte(std::uint8_t* byte) {
     return Fetch::kByte;
 }
 
-bool ScriptRunner::Served(ScriptFileService::Result result, std::uint8_t nameString) {
+bool ScriptRunner::Served(ScriptFileService::Result result, std::uint8_t nameString,
+                          std::uint8_t formatString) {
     switch (result) {
         case ScriptFileService::Result::kDone:
             return true;
         case ScriptFileService::Result::kOpenFailed:
             Post(Message(ScriptMessageKind::kFOpenError, nameString));
+            return false;
+        case ScriptFileService::Result::kFormatRefused:
+            Post(Message(ScriptMessageKind::kFOpenError, formatString, kOpenFailedOnFormat));
             return false;
         case ScriptFileService::Result::kStoreFailed:
             Post(Message(ScriptMessageKind::kFStoreError, m_files->WriteFileString()));
@@ -184,7 +210,7 @@ bool ScriptRunner::Dispatch(const ScriptFrame& frame) {
         case kRequestOpenRead: {
             std::string listed;
             std::uint32_t items = 0;
-            if (!Served(m_files->OpenRead(b0, frame.Byte(1), &listed, &items), b0)) {
+            if (!Served(m_files->OpenRead(b0, frame.Byte(1), &listed, &items), b0, frame.Byte(1))) {
                 return false;
             }
             Post(Message(ScriptMessageKind::kPrint, 0, 0, listed));
@@ -217,12 +243,20 @@ bool ScriptRunner::Dispatch(const ScriptFrame& frame) {
             return Served(m_files->ReadItems(count), b0);
         }
         case kRequestEnd:
-        case kRequestError:
-            // The run is over: from here on this thread leaves the link to the page.
+        case kRequestError: {
+            // The run is over: from here on this thread leaves the link to the page. The files are finished
+            // before the end is told, and a write that fails there is told instead of a finished run (a
+            // run-time error is told as it is).
             ReleaseLink();
+            const bool stored = m_files->CloseAll();
+            if (frame.opcode == kRequestEnd && !stored) {
+                Post(Message(ScriptMessageKind::kFStoreError, m_files->WriteFileString()));
+                return false;
+            }
             Post(Message(frame.opcode == kRequestEnd ? ScriptMessageKind::kEnd : ScriptMessageKind::kError,
                          b0, frame.Value()));
             return false;
+        }
         case kRequestBufferToFile: {
             if (!SendFrame(kBufferAck, nullptr, 0)) {
                 Post(Message(ScriptMessageKind::kThreadError));

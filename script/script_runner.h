@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,9 @@ public:
     // From now on messages are dropped instead of posted (the page is going away), so the thread keeps
     // reading until the kit's End.
     void Detach();
+    // The page has sent the kit's stop (opcode 11): the thread goes on serving what the kit sent before its
+    // End, but when the kit sends nothing at all for silenceMs the kit is lost (a ThreadError).
+    void ExpectEnd(int silenceMs);
 
     // A word command frame to the kit. The page's frames and the runner's go through here, so that no frame
     // of one thread is interleaved with a frame of the other.
@@ -71,7 +75,8 @@ private:
     [[nodiscard]] bool Dispatch(const ScriptFrame& frame);
     // Posts and waits for the handshake.
     void Post(ScriptMessage message);
-    [[nodiscard]] bool Served(ScriptFileService::Result result, std::uint8_t nameString);
+    [[nodiscard]] bool Served(ScriptFileService::Result result, std::uint8_t nameString,
+                              std::uint8_t formatString = 0);
     // Ends the receive notification and tells the page that this thread reads the link no more.
     void ReleaseLink();
 
@@ -84,6 +89,7 @@ private:
     ManualResetEvent m_linkReleased{true};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_detached{false};
+    std::atomic<int> m_endSilenceMs{0};  // 0: no stop sent
     std::thread m_thread;
 
     std::uint64_t m_run = 0;

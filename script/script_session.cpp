@@ -1,7 +1,6 @@
 // The Script Handler's behaviour: run, abort and the handlers of the runner's messages.
 #include "script/script_session.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "kit/kit_interface.h"
@@ -18,6 +17,8 @@ constexpr const char* kScriptFinished = "Script finished";
 constexpr const char* kScriptAbortedFormat = "Script aborted at line %u";
 constexpr const char* kUnableToOpenDataFile = "Error: Unable to open file: ";
 constexpr const char* kUnableToStoreData = "Error: Unable to store data: ";
+// Our own, in the same style: the file is fine, the scan format is not one integer conversion.
+constexpr const char* kInvalidScanFormat = "Error: Invalid scan format: ";
 constexpr const char* kRxQueueFull = "Error: Rx Queue is full";
 constexpr const char* kDebugFormat = "DBG - %u = %u";
 constexpr std::string_view kErrorPrefix = "Error";
@@ -31,9 +32,9 @@ constexpr std::uint8_t kDataPair = 18;
 constexpr std::uint8_t kResume = 19;
 constexpr std::uint16_t kStopCode = 0x35;
 constexpr std::size_t kMaxCommands = 4096;
-
-// While an abort waits for the kit's End, the runner is let go on from a message it posted meanwhile.
-constexpr int kAbortPollMs = 10;
+// A request carries its string number in one byte.
+constexpr std::size_t kMaxStrings = 256;
+constexpr const char* kTooManyStrings = "Error too many strings (at most 256)";
 
 std::string Formatted(const char* format, unsigned first, unsigned second = 0) {
     char text[128];
@@ -92,6 +93,11 @@ RunOutcome ScriptSession::Run() {
         return RunOutcome::kOpenFailed;
     }
     m_compiler.CompileScript();
+    if (m_compiler.ReadFailed()) {
+        m_compiler.ReleaseScript();
+        m_view.ShowError(kUnableToOpenFile);
+        return RunOutcome::kOpenFailed;
+    }
     (void)m_compiler.NextScriptError(true);
     if (m_compiler.NextScriptError(false).has_value()) {
         (void)m_compiler.NextScriptError(true);
@@ -104,8 +110,12 @@ RunOutcome ScriptSession::Run() {
         SetControls(controls);
         return RunOutcome::kCompileErrors;
     }
-    if (m_compiler.CompiledCommandCount() > kMaxCommands) {
-        m_results.AddLine(kScriptTooLarge);
+    // The final stop goes after the script's commands: a script that can run past its last command needs
+    // that place too. A string number must fit the requests' byte.
+    const bool tooLarge = m_compiler.TooLarge() ||
+                          (m_compiler.CompiledCommandCount() == kMaxCommands && m_compiler.RunsOffItsEnd());
+    if (tooLarge || m_compiler.StringCount() > kMaxStrings) {
+        m_results.AddLine(tooLarge ? kScriptTooLarge : kTooManyStrings);
         ScriptControls controls = m_controls;
         controls.resultsEnabled = true;
         controls.traceEnabled = false;
@@ -120,6 +130,7 @@ RunOutcome ScriptSession::Run() {
     m_results.AddLine(kScriptRunning);
     SetControls({false, true, RunButtonText::kAbort, false, false});
     m_running = true;
+    m_aborting = false;
     m_view.SetSheetLocked(true);
     m_results.CloseContinuation();
     const std::filesystem::path folder = m_scriptPath.parent_path();
@@ -164,6 +175,12 @@ bool ScriptSession::Download() {
     if (!sendCommand(stop)) {
         return false;
     }
+    // The download frames get no reply: a kit that stopped answering on the way is found here, within the
+    // link's time-out, before the script is started and its runner waits for requests that never come.
+    bool tracePresent = false;
+    if (!m_kit.GetTraceStatus(&tracePresent)) {
+        return false;
+    }
     link::CFtdiLink& link = m_kit.Link();
     std::uint8_t byte = 0;
     std::size_t received = 0;
@@ -174,6 +191,7 @@ bool ScriptSession::Download() {
 
 void ScriptSession::ReturnToIdle(bool traceEnabled) {
     m_running = false;
+    m_aborting = false;
     SetControls({true, true, RunButtonText::kRun, true, traceEnabled});
     m_view.SetSheetLocked(false);
 }
@@ -187,30 +205,18 @@ void ScriptSession::CommunicationFailure() {
 }
 
 void ScriptSession::Abort() {
-    if (!m_running) {
+    if (!m_running || m_aborting) {
         return;
     }
     if (!m_runner.SendFrame(kStopScript, nullptr, 0)) {
         CommunicationFailure();
         return;
     }
-    // The trace query below reads the link, so the runner must have left it: it does once it has taken the
-    // kit's End. A message it posted meanwhile stays queued and is handled later; meanwhile it may go on.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAbortWaitMs);
-    while (!m_runner.WaitLinkReleased(kAbortPollMs)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            m_runner.RequestStop();
-            m_runner.WaitFinished();
-            break;
-        }
-        m_runner.Handshake();
-    }
-    bool present = false;
-    if (!m_kit.GetTraceStatus(&present)) {
-        CommunicationFailure();
-        return;
-    }
-    ReturnToIdle(present);
+    // Nothing is waited for here: the runner goes on serving what the kit sent before its End, every message
+    // it posts is handled as it comes (no dialog is shown any more), and the End lists the abort line. A kit
+    // that sends nothing at all for kAbortWaitMs is lost.
+    m_aborting = true;
+    m_runner.ExpectEnd(kAbortWaitMs);
 }
 
 void ScriptSession::Shutdown() {
@@ -273,6 +279,10 @@ void ScriptSession::Handle(const ScriptMessage& message) {
             m_results.AddLine(m_compiler.FormatRuntimeError(message.first, message.second));
             return;
         case ScriptMessageKind::kFOpenError:
+            if (message.second == kOpenFailedOnFormat) {
+                OnRunFailed(kInvalidScanFormat + m_compiler.FormatScriptText(message.first, 0, false), true);
+                return;
+            }
             OnRunFailed(kUnableToOpenDataFile + m_compiler.FormatScriptText(message.first, 0, true), true);
             return;
         case ScriptMessageKind::kFStoreError:

@@ -60,7 +60,7 @@ class ScriptSession {
 public:
     static constexpr int kRunPauseMs = 150;
     static constexpr int kDownloadPauseMs = 50;
-    // How long an abort waits for the kit's End before it stops the runner itself.
+    // After an abort, a kit that sends nothing for this long is lost.
     static constexpr int kAbortWaitMs = 1000;
 
     // events: where the runner posts its messages; the owner hands each back to Handle on its own thread.
@@ -75,7 +75,8 @@ public:
     void ClearResults();
     // "Run": compile, download and start.
     RunOutcome Run();
-    // "Abort" (and Cancel or Abort in a script's dialog).
+    // "Abort" (and Cancel or Abort in a script's dialog): the kit's stop, then back at once; the run ends
+    // when the kit's End is handled.
     void Abort();
     // A message of the runner, on the thread that drives the session.
     void Handle(const ScriptMessage& message);
@@ -97,7 +98,10 @@ private:
     void ReturnToIdle(bool traceEnabled);
     void CommunicationFailure();
     [[nodiscard]] bool Download();
-    [[nodiscard]] bool ActiveRun(std::uint64_t run) const { return m_running && run == m_runId; }
+    // A run whose dialogs are shown: it runs and is not being aborted.
+    [[nodiscard]] bool ActiveRun(std::uint64_t run) const {
+        return m_running && !m_aborting && run == m_runId;
+    }
     void Resume(std::uint16_t answer);
     void OnMessageBox(const ScriptMessage& message);
     void OnYesNo(const ScriptMessage& message);
@@ -115,6 +119,7 @@ private:
     std::filesystem::path m_scriptPath;
     std::uint64_t m_runId = 0;
     bool m_running = false;
+    bool m_aborting = false;  // the kit's stop is sent, its End not yet handled
     bool m_failed = false;
 };
 

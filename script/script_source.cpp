@@ -2,45 +2,88 @@
 #include "script/script_source.h"
 
 #include <cstring>
+#include <fstream>
+#include <ios>
+#include <sstream>
+#include <system_error>
 #include <utility>
 
 namespace ts8840::script {
 
-void ScriptSource::Assign(std::string text) {
-    // A CR before a LF belongs to the line end, as a text-mode read on the kit's home platform sees it.
-    std::size_t out = 0;
-    for (std::size_t in = 0; in < text.size(); ++in) {
-        if (text[in] == '\r' && in + 1 < text.size() && text[in + 1] == '\n') {
-            continue;
-        }
-        text[out++] = text[in];
+ScriptSource::ScriptSource() = default;
+ScriptSource::~ScriptSource() = default;
+
+bool ScriptSource::Open(const std::filesystem::path& path) {
+    Clear();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
     }
-    text.resize(out);
-    m_text = std::move(text);
-    m_position = 0;
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!file->is_open()) {
+        return false;
+    }
+    m_stream = std::move(file);
+    return true;
+}
+
+void ScriptSource::Assign(std::string text) {
+    Clear();
+    m_stream = std::make_unique<std::istringstream>(std::move(text));
 }
 
 void ScriptSource::Clear() {
-    m_text = std::string();
-    m_position = 0;
+    m_stream.reset();
+    m_readFailed = false;
+}
+
+bool ScriptSource::Rewind() {
+    if (m_stream == nullptr) {
+        return false;
+    }
+    m_stream->clear();
+    m_stream->seekg(0, std::ios::beg);
+    m_readFailed = !*m_stream;
+    return !m_readFailed;
+}
+
+int ScriptSource::NextChar() {
+    if (m_stream == nullptr || m_readFailed) {
+        return -1;
+    }
+    // The stream buffer of a file throws when the system's read fails: that is a read failure, not an end.
+    try {
+        std::streambuf* buffer = m_stream->rdbuf();
+        int c = buffer->sbumpc();
+        // A CR before a LF belongs to the line end, as a text-mode read on the kit's home platform sees it.
+        if (c == '\r' && buffer->sgetc() == '\n') {
+            c = buffer->sbumpc();
+        }
+        return c == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(c);
+    } catch (const std::exception&) {
+        m_readFailed = true;
+        return -1;
+    }
 }
 
 bool ScriptSource::NextLine(std::string_view& line) {
-    if (m_position >= m_text.size()) {
-        return false;
-    }
     // At most kLineBuffer - 1 characters, the line end included, as one read into the line buffer takes.
     std::size_t length = 0;
-    bool lineEnd = false;
-    while (length < kLineBuffer - 1 && m_position + length < m_text.size()) {
-        if (m_text[m_position + length++] == '\n') {
-            lineEnd = true;
+    std::size_t copied = 0;
+    while (length < kLineBuffer - 1) {
+        const int c = NextChar();
+        if (c < 0) {
             break;
         }
+        ++length;
+        if (c == '\n') {
+            break;
+        }
+        m_line[copied++] = static_cast<char>(c);
     }
-    std::size_t copied = lineEnd ? length - 1 : length;
-    std::memcpy(m_line.data(), m_text.data() + m_position, copied);
-    m_position += length;
+    if (length == 0 || m_readFailed) {
+        return false;
+    }
     // A NUL in the text ends the line there.
     if (const void* nul = std::memchr(m_line.data(), '\0', copied); nul != nullptr) {
         copied = static_cast<std::size_t>(static_cast<const char*>(nul) - m_line.data());

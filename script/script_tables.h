@@ -100,6 +100,7 @@ struct ScriptStatement {
     std::uint32_t keywordIndex = 0;
     ParseFault fault = ParseFault::None;
     std::array<char, kLabelNameField> faultName{};
+    bool repeatsTest = false;  // the end of a while, testing again what its opener tests
 };
 
 struct ScriptLabel {

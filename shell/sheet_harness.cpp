@@ -2,6 +2,9 @@
 #include "shell/sheet_harness.h"
 
 #include <QTest>
+#include <cstdint>
+
+#include "sim/kitsim_control.h"
 
 namespace ts8840::shell {
 
@@ -15,7 +18,8 @@ SheetHarness::SheetHarness(const SheetHarnessOptions& options, pagekit::SheetPag
         m_kit.SetFirmwareFolder(options.firmwareFolder);
     }
     if (options.shortLoaderPauses) {
-        m_kit.SetSleeper([](int) {});
+        // The pauses pass on the emulated kit's clock: the kit still sees them, the test does not wait.
+        m_kit.SetSleeper([](int ms) { kitsim_advance_clock_us(static_cast<std::uint64_t>(ms) * 1000); });
     }
     m_sheet =
         std::make_unique<CTS8840Sheet>(m_kit, m_ui, *m_settings, std::move(pages), std::move(showTrace));

@@ -18,7 +18,7 @@ namespace ts8840::shell {
 struct SheetHarnessOptions {
     std::string libraryPath;        // the bridge library (the emulated kit's file in the tests)
     std::string firmwareFolder;     // where the firmware file lies; empty: beside the test program
-    bool shortLoaderPauses = true;  // the firmware download's pauses take no time
+    bool shortLoaderPauses = true;  // the firmware download's pauses pass on the emulated kit's clock
 };
 
 class SheetHarness {

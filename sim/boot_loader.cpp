@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace ts8840::sim {
 namespace {
@@ -14,6 +15,7 @@ constexpr std::uint8_t kStart = 's';
 constexpr char kAnswerE1[] = "Rorizeza E1";
 constexpr char kAnswerE2[] = "Rorizeza E2";
 constexpr std::size_t kAnswerLength = 11;
+constexpr std::uint8_t kStrayByte = 0xF8;
 
 constexpr std::uint32_t kStubAddress = 0xC0002000;
 constexpr std::uint32_t kFirmwareAddress = 0xC0002020;
@@ -43,10 +45,28 @@ void BootLoader::Reset() {
     m_writeData.clear();
     m_writeAddress = 0;
     m_writeRemaining = 0;
+    m_stubWritten = false;
     m_stubRan = false;
+    m_sectionsWritten = false;
     m_variantWritten = false;
+    m_resetPressed = false;
     m_polls = 0;
+    m_busyUntilUs = 0;
     m_image = ImageCheck{};
+}
+
+void BootLoader::PressReset() {
+    const std::int64_t polls = m_polls;
+    Reset();
+    m_polls = polls;
+    m_resetPressed = true;
+}
+
+void BootLoader::Busy(std::uint64_t atUs, std::size_t bytes) {
+    if (m_settings.processBytesPerMs > 0) {
+        m_busyUntilUs =
+            atUs + (bytes * 1000 + m_settings.processBytesPerMs - 1) / m_settings.processBytesPerMs;
+    }
 }
 
 std::uint32_t BootLoader::VariantWord() const {
@@ -54,7 +74,11 @@ std::uint32_t BootLoader::VariantWord() const {
     return Word(bytes, 0);
 }
 
-bool BootLoader::Feed(std::uint8_t byte) {
+bool BootLoader::Feed(std::uint8_t byte, std::uint64_t atUs) {
+    if (atUs < m_busyUntilUs) {
+        m_output.Note("lost: the boot loader is busy for " + std::to_string(m_busyUntilUs - atUs) + " us");
+        return false;
+    }
     switch (m_state) {
         case State::Idle:
             // Anything that does not start a command (for example the tail of a section that is not a
@@ -84,21 +108,21 @@ bool BootLoader::Feed(std::uint8_t byte) {
                 m_writeData.clear();
                 m_state = State::WriteData;
                 if (m_writeRemaining == 0) {
-                    FinishWrite();
+                    FinishWrite(atUs);
                 }
             }
             return false;
         case State::WriteData:
             m_writeData.push_back(byte);
             if (--m_writeRemaining == 0) {
-                FinishWrite();
+                FinishWrite(atUs);
             }
             return false;
         case State::StartAddress:
             m_field.push_back(byte);
             if (m_field.size() == 4) {
                 m_state = State::Idle;
-                return Start(Word(m_field, 0));
+                return Start(Word(m_field, 0), atUs);
             }
             return false;
     }
@@ -107,32 +131,75 @@ bool BootLoader::Feed(std::uint8_t byte) {
 
 void BootLoader::Answer() {
     ++m_polls;
+    if (m_polls == 1 && m_settings.strayBytes > 0) {
+        // Line noise, as pressing the reset button can leave, reaches the host with the first poll.
+        const std::vector<std::uint8_t> stray(static_cast<std::size_t>(m_settings.strayBytes), kStrayByte);
+        m_output.Emit(stray.data(), stray.size());
+    }
     const int silent = m_settings.bootSilentPolls;
-    if (silent < 0 || m_polls <= silent) {
+    if (!m_resetPressed && (silent < 0 || m_polls <= silent)) {
         return;
     }
     const char* text = m_settings.bootVersion == 2 ? kAnswerE2 : kAnswerE1;
     m_output.Emit(reinterpret_cast<const std::uint8_t*>(text), kAnswerLength);
 }
 
-void BootLoader::FinishWrite() {
-    m_memory.Write(m_writeAddress, m_writeData.data(), m_writeData.size());
+void BootLoader::FinishWrite(std::uint64_t atUs) {
     const std::uint32_t end = m_writeAddress + static_cast<std::uint32_t>(m_writeData.size());
-    if (m_writeAddress <= kVariantAddress + 3 && end > kVariantAddress) {
+    const bool variant = m_writeAddress <= kVariantAddress + 3 && end > kVariantAddress;
+    if (m_writeAddress == kStubAddress && !m_stubRan) {
+        // The boot loader itself only takes the stub, and only the whole of it.
+        m_stubWritten = m_writeData.size() == sizeof kStub;
+        if (!m_stubWritten) {
+            m_output.Note("ignored: a stub of " + std::to_string(m_writeData.size()) + " bytes, not " +
+                          std::to_string(sizeof kStub));
+        }
+    } else if (!m_stubRan) {
+        m_output.Note("ignored: a write before the stub ran");
+        m_writeData.clear();
+        m_state = State::Idle;
+        return;
+    } else if (variant) {
+        if (!m_sectionsWritten) {
+            m_output.Note("ignored: the variant word before any section");
+            m_writeData.clear();
+            m_state = State::Idle;
+            return;
+        }
         m_variantWritten = true;
+    } else {
+        m_sectionsWritten = true;
+    }
+    m_memory.Write(m_writeAddress, m_writeData.data(), m_writeData.size());
+    if (!variant && m_writeAddress != kStubAddress) {
+        // A section goes to the kit's program memory, which takes its time; the stub and the variant
+        // word go to working memory at once.
+        Busy(atUs, m_writeData.size());
     }
     m_writeData.clear();
     m_state = State::Idle;
 }
 
-bool BootLoader::Start(std::uint32_t address) {
+bool BootLoader::Start(std::uint32_t address, std::uint64_t atUs) {
     if (address == kStubAddress) {
         const std::vector<std::uint8_t> stub = m_memory.Read(kStubAddress, sizeof kStub);
-        m_stubRan = std::equal(stub.begin(), stub.end(), kStub);
+        m_stubRan = m_stubWritten && std::equal(stub.begin(), stub.end(), kStub);
+        if (!m_stubRan) {
+            m_output.Note("ignored: start of a stub that is not complete");
+        } else if (m_settings.processBytesPerMs > 0) {
+            m_busyUntilUs = atUs + static_cast<std::uint64_t>(m_settings.startMs) * 1000;
+        }
         return false;
     }
     if (address == kFirmwareAddress && m_stubRan) {
+        if (!m_variantWritten) {
+            m_output.Note("ignored: firmware start without its variant word");
+            return false;
+        }
         m_image = CheckFirmwareImage(m_memory);
+        if (!m_image.valid) {
+            m_output.Note("ignored: firmware start of an image that fails its check");
+        }
         return m_image.valid;
     }
     return false;

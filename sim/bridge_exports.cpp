@@ -67,11 +67,11 @@ KITSIM_ENTRY FtStatus KITSIM_CALL FT_ClrDtr(FtHandle h) {
 }
 
 KITSIM_ENTRY FtStatus KITSIM_CALL FT_SetRts(FtHandle h) {
-    return TheKit().HandleOnly(h);
+    return TheKit().SetRts(h, true);
 }
 
 KITSIM_ENTRY FtStatus KITSIM_CALL FT_ClrRts(FtHandle h) {
-    return TheKit().HandleOnly(h);
+    return TheKit().SetRts(h, false);
 }
 
 KITSIM_ENTRY FtStatus KITSIM_CALL FT_GetModemStatus(FtHandle h, FtUlong* status) {

@@ -31,6 +31,7 @@ enum : FtStatus {
     kFtIoError = 4,
     kFtInvalidParameter = 6,
     kFtInvalidBaudRate = 7,
+    kFtEepromReadFailed = 11,
     kFtEepromWriteFailed = 12,
     kFtInvalidArgs = 16,
 };

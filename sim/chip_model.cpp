@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "sim/qx_chip_models.h"
+
 namespace ts8840::sim {
 namespace {
 
@@ -43,7 +45,7 @@ std::optional<ChipKind> ChipKindOf(std::string_view name) {
     if (lower == "qx210" || lower == "qx215") {
         return ChipKind::kQx210;
     }
-    return std::nullopt;
+    return QxChipKindOf(lower);
 }
 
 void ChipModel::Configure(int header) {
@@ -62,6 +64,9 @@ void ChipModel::Configure(int header) {
 
 void ChipModel::AfterWrite(std::uint8_t address, ChipRegisters& registers) const {
     if (m_kind != ChipKind::kQx210) {
+        if (m_kind != ChipKind::kPlain && QxChipAfterWrite(m_kind, address, registers)) {
+            ResetChip(registers);
+        }
         return;
     }
     if (address == kResetRegister && registers[address] == 0) {
@@ -87,7 +92,7 @@ void ChipModel::PortWritten(int header, int port, std::uint16_t before, std::uin
 
 void ChipModel::ResetChip(ChipRegisters& registers) const {
     // A plain target has no reset input: it keeps its registers.
-    if (m_kind == ChipKind::kQx210) {
+    if (m_kind != ChipKind::kPlain) {
         registers.fill(0);
     }
 }

@@ -14,9 +14,17 @@ using ChipRegisters = std::array<std::uint16_t, 256>;
 enum class ChipKind {
     kPlain,  // 256 registers that read back what was written
     kQx210,  // QX210/QX215: read-back copies of the control and divider registers, the lock bit, resets
+    // The chips of qx_chip_models.h: read-back copies, the QX260 and QX540 lock bits, resets.
+    kQx340,
+    kQx250,
+    kQx260,
+    kQx520,
+    kQx530,
+    kQx540,
 };
 
-// "plain", "qx210" or "qx215" (either case); nullopt for anything else.
+// "plain", "qx210", "qx215", "qx340", "qx250", "qx260", "qx520", "qx530" or "qx540" (either case); nullopt
+// for anything else.
 [[nodiscard]] std::optional<ChipKind> ChipKindOf(std::string_view name);
 
 // The reference frequency on the board and the VCO range in which the QX210's PLL locks.

@@ -8,6 +8,7 @@
 #include "sim/emulated_kit.h"
 #include "sim/kitsim_control.h"
 
+using ts8840::sim::KitSettings;
 using ts8840::sim::TheKit;
 using ts8840::sim::TraceEntry;
 
@@ -15,6 +16,12 @@ namespace {
 
 std::string Text(const char* text) {
     return text == nullptr ? std::string{} : std::string{text};
+}
+
+// Every setting without side effects changes through this one door, under the kit's lock.
+template <typename Apply>
+void Change(Apply apply) {
+    TheKit().Update(apply);
 }
 
 TraceEntry ToEntry(const KitsimTraceRecord& record) {
@@ -59,11 +66,11 @@ void kitsim_set_manufacturer_id(const char* id) {
 }
 
 void kitsim_set_boot_version(int version) {
-    TheKit().SetBootVersion(version);
+    Change([&](KitSettings& s) { s.bootVersion = version == 2 ? 2 : 1; });
 }
 
 void kitsim_set_boot_silent_polls(int polls) {
-    TheKit().SetBootSilentPolls(polls);
+    Change([&](KitSettings& s) { s.bootSilentPolls = polls < -1 ? -1 : polls; });
 }
 
 void kitsim_start_firmware(void) {
@@ -71,23 +78,23 @@ void kitsim_start_firmware(void) {
 }
 
 void kitsim_set_stop_after(int64_t commands) {
-    TheKit().SetStopAfter(commands);
+    Change([&](KitSettings& s) { s.stopAfter = commands < -1 ? -1 : commands; });
 }
 
 void kitsim_set_refuse_block(int64_t block) {
-    TheKit().SetRefuseBlock(block);
+    Change([&](KitSettings& s) { s.refuseBlock = std::max<int64_t>(block, 0); });
 }
 
 void kitsim_set_wrong_reply(int64_t command) {
-    TheKit().SetWrongReply(command);
+    Change([&](KitSettings& s) { s.wrongReply = std::max<int64_t>(command, 0); });
 }
 
 void kitsim_set_timeout_scale(double scale) {
-    TheKit().SetTimeoutScale(scale);
+    Change([&](KitSettings& s) { s.timeoutScale = scale >= 0.0 ? scale : 0.0; });
 }
 
 void kitsim_set_virtual_clock(int on) {
-    TheKit().SetVirtualClock(on != 0);
+    Change([&](KitSettings& s) { s.virtualClock = on != 0; });
 }
 
 uint64_t kitsim_clock_us(void) {
@@ -107,7 +114,7 @@ int kitsim_set_wire_log(const char* path) {
 }
 
 void kitsim_set_passive(int on) {
-    TheKit().SetPassive(on != 0);
+    Change([&](KitSettings& s) { s.passive = on != 0; });
 }
 
 void kitsim_inject(const uint8_t* bytes, size_t count) {
@@ -235,15 +242,15 @@ int kitsim_image_info(int header, int memory, uint32_t* words, uint16_t* startAd
 }
 
 void kitsim_set_wrong_completion(int64_t completion) {
-    TheKit().SetWrongCompletion(completion);
+    Change([&](KitSettings& s) { s.wrongCompletion = std::max<int64_t>(completion, 0); });
 }
 
 void kitsim_set_wrong_checksum(int64_t block) {
-    TheKit().SetWrongChecksum(block);
+    Change([&](KitSettings& s) { s.wrongChecksum = std::max<int64_t>(block, 0); });
 }
 
 void kitsim_set_load_status_reads(int64_t reads) {
-    TheKit().SetLoadStatusReads(reads);
+    Change([&](KitSettings& s) { s.loadStatusReads = reads < -1 ? -1 : reads; });
 }
 
 void kitsim_queue_reply_words(int header, const uint16_t* words, size_t count) {
@@ -261,6 +268,52 @@ int kitsim_script_running(void) {
 
 uint16_t kitsim_script_data(uint32_t location) {
     return TheKit().ScriptDataWord(location);
+}
+
+void kitsim_set_timing(int64_t bytesPerMs, int64_t startMs, int64_t statusDelayUs) {
+    Change([&](KitSettings& settings) {
+        settings.processBytesPerMs = std::max<int64_t>(bytesPerMs, 0);
+        settings.startMs = std::max<int64_t>(startMs, 0);
+        settings.loadStatusDelayUs = std::max<int64_t>(statusDelayUs, 0);
+    });
+}
+
+void kitsim_set_load_status_delay_us(int64_t us) {
+    TheKit().Update(
+        [&](ts8840::sim::KitSettings& settings) { settings.loadStatusDelayUs = std::max<int64_t>(us, 0); });
+}
+
+void kitsim_advance_clock_us(uint64_t us) {
+    TheKit().AdvanceClock(us);
+}
+
+int64_t kitsim_host_errors(void) {
+    return TheKit().HostErrors();
+}
+
+void kitsim_set_unplug_after(int64_t call) {
+    TheKit().Update(
+        [&](ts8840::sim::KitSettings& settings) { settings.unplugAfter = std::max<int64_t>(call, 0); });
+}
+
+void kitsim_set_eeprom_faults(int readFails, int userAreaWriteFails) {
+    Change([&](KitSettings& settings) {
+        settings.eepromReadFails = readFails != 0;
+        settings.userAreaWriteFails = userAreaWriteFails != 0;
+    });
+}
+
+void kitsim_set_stray_bytes(int64_t count) {
+    Change([&](KitSettings& settings) { settings.strayBytes = std::clamp<int64_t>(count, 0, 4096); });
+}
+
+void kitsim_press_reset(void) {
+    TheKit().PressReset();
+}
+
+void kitsim_set_script_error(int code) {
+    TheKit().Update(
+        [&](ts8840::sim::KitSettings& settings) { settings.scriptError = std::clamp(code, 0, 255); });
 }
 
 }  // extern "C"

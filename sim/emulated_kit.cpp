@@ -2,6 +2,7 @@
 #include "sim/emulated_kit.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -38,8 +39,16 @@ constexpr FtUchar kKitStopBits = 0;
 
 // Bridge state of a freshly opened handle.
 constexpr FtUlong kDefaultBaud = 9600;
-constexpr FtUlong kDefaultTimeoutMs = 300;
 constexpr FtUchar kDefaultLatencyMs = 16;
+constexpr FtUshort kFlowRtsCts = 0x0100;
+// Bytes of one write the kit's receiver takes when no flow control holds the rest back.
+constexpr std::size_t kKitReceiveBuffer = 64;
+// Line noise the bridge took in before the device was opened.
+constexpr std::array<std::uint8_t, 1> kStaleBytesAtOpen{0x00};
+// Stray bytes the reset button puts on the line.
+constexpr std::uint8_t kStrayByte = 0xF8;
+constexpr FtDword kNewestProgramDataVersion = 5;
+constexpr FtDword kSignature2 = 0xFFFFFFFF;
 
 constexpr std::uintptr_t kHandleBase = 0x4B540000;
 
@@ -94,6 +103,7 @@ void EmulatedKit::ApplySettings(const KitSettings& settings) {
     m_userArea.assign(settings.userAreaSize, 0);
     WriteKitName();
     m_hostBytes.clear();
+    m_entryCalls = 0;
     m_trace.Clear();
     m_bootLoader.Reset();
     m_firmware.Reset();
@@ -110,8 +120,12 @@ void EmulatedKit::ResetBridgeLine() {
     m_rx.clear();
     m_deliveries.clear();
     m_events = 0;
-    m_readTimeoutMs = kDefaultTimeoutMs;
-    m_writeTimeoutMs = kDefaultTimeoutMs;
+    m_timeoutsSet = false;
+    m_readTimeoutMs = 0;
+    m_writeTimeoutMs = 0;
+    m_rts = false;
+    m_held.clear();
+    m_firmwareReadyNs = 0;
     m_baud = kDefaultBaud;
     m_dataBits = kKitDataBits;
     m_stopBits = kKitStopBits;
@@ -141,6 +155,18 @@ void EmulatedKit::Finish(Lock& lock) {
 
 bool EmulatedKit::IsOpenHandle(FtHandle handle) const {
     return m_open && handle == CurrentHandle();
+}
+
+bool EmulatedKit::CountCallGone() {
+    ++m_entryCalls;
+    return m_settings.unplugAfter > 0 && m_entryCalls >= m_settings.unplugAfter;
+}
+
+FtStatus EmulatedKit::Check(FtHandle handle) {
+    if (CountCallGone()) {
+        return kFtIoError;
+    }
+    return IsOpenHandle(handle) ? kFtOk : kFtInvalidHandle;
 }
 
 FtHandle EmulatedKit::CurrentHandle() const {
@@ -173,11 +199,33 @@ std::int64_t EmulatedKit::LatencyNs() const {
 }
 
 bool EmulatedKit::VirtualClockApplies() const {
-    return m_settings.virtualClock && !m_settings.passive && m_deliveries.empty() && !m_firmware.Script().Running();
+    return m_settings.virtualClock && !m_settings.passive && m_deliveries.empty() &&
+           !m_firmware.Script().Running();
+}
+
+void EmulatedKit::Note(const std::string& text) {
+    m_wireLog.Note(static_cast<std::uint64_t>(m_byteNs / 1000), text);
+}
+
+bool EmulatedKit::KitMaySend() const {
+    return m_rts || m_flowControl == kFlowRtsCts;
+}
+
+void EmulatedKit::ReleaseHeld() {
+    if (KitMaySend() && !m_held.empty()) {
+        m_byteNs = KitNowNs();
+        const std::vector<std::uint8_t> held = std::exchange(m_held, {});
+        Emit(held.data(), held.size());
+    }
 }
 
 void EmulatedKit::Emit(const std::uint8_t* bytes, std::size_t count) {
     if (count == 0) {
+        return;
+    }
+    if (!KitMaySend()) {
+        // The host's RTS line is clear: the kit may not send, and its bytes wait.
+        m_held.insert(m_held.end(), bytes, bytes + count);
         return;
     }
     if (!m_settings.wireModel) {
@@ -294,12 +342,19 @@ void EmulatedKit::FeedKit(std::uint8_t byte) {
         return;
     }
     if (m_firmwareRunning) {
+        if (m_byteNs < m_firmwareReadyNs) {
+            Note("lost: the firmware is still starting");
+            return;
+        }
         m_firmware.Feed(byte);
         return;
     }
-    if (m_bootLoader.Feed(byte)) {
+    if (m_bootLoader.Feed(byte, static_cast<std::uint64_t>(m_byteNs / 1000))) {
         m_firmwareRunning = true;
         m_firmware.Start(m_bootLoader.StartedImage().majorVersion, m_bootLoader.StartedImage().minorVersion);
+        if (m_settings.processBytesPerMs > 0) {
+            m_firmwareReadyNs = m_byteNs + m_settings.startMs * 1'000'000;
+        }
     }
 }
 
@@ -314,6 +369,9 @@ FtStatus EmulatedKit::Open(int index, FtHandle* handle) {
 
 FtStatus EmulatedKit::OpenEx(const void* argument, FtDword flags, FtHandle* handle) {
     Lock lock = Locked();
+    if (CountCallGone()) {
+        return kFtDeviceNotFound;
+    }
     if (argument == nullptr || handle == nullptr) {
         return kFtInvalidParameter;
     }
@@ -330,14 +388,16 @@ FtStatus EmulatedKit::OpenEx(const void* argument, FtDword flags, FtHandle* hand
     ++m_openGeneration;
     m_event = nullptr;
     ResetBridgeLine();
+    // What the bridge chip took in while nobody had it open waits in its receive queue until a purge.
+    m_rx.assign(kStaleBytesAtOpen.begin(), kStaleBytesAtOpen.end());
     *handle = CurrentHandle();
     return kFtOk;
 }
 
 FtStatus EmulatedKit::Close(FtHandle handle) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     StopKitThread(lock);
     m_open = false;
@@ -352,6 +412,9 @@ FtStatus EmulatedKit::Close(FtHandle handle) {
 
 FtStatus EmulatedKit::ListDevices(void* first, void* second, FtDword flags) {
     Lock lock = Locked();
+    if (CountCallGone()) {
+        return kFtDeviceNotFound;
+    }
     const std::string& text = (flags & kOpenBySerialNumber) != 0 ? m_serialNumber : m_description;
     if ((flags & kListNumberOnly) != 0) {
         if (first == nullptr) {
@@ -386,8 +449,8 @@ FtStatus EmulatedKit::ListDevices(void* first, void* second, FtDword flags) {
 
 FtStatus EmulatedKit::Write(FtHandle handle, const void* buffer, FtDword count, FtDword* written) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if ((buffer == nullptr && count > 0) || written == nullptr) {
         return kFtInvalidParameter;
@@ -406,9 +469,17 @@ FtStatus EmulatedKit::Write(FtHandle handle, const void* buffer, FtDword count, 
         const int bits = LineBitsPerByte();
         const std::int64_t start =
             m_settings.wireModel ? m_wireModel.BeginHostWrite(now, count, bits, m_baud) : now;
-        for (FtDword i = 0; i < count; ++i) {
+        // Without RTS/CTS flow control nothing holds the bytes back that the kit's receiver has no room for.
+        const FtDword taken = m_flowControl == kFlowRtsCts
+                                  ? count
+                                  : static_cast<FtDword>(std::min<std::size_t>(count, kKitReceiveBuffer));
+        for (FtDword i = 0; i < taken; ++i) {
             m_byteNs = m_settings.wireModel ? start + LineTimeNs(i + 1, bits, m_baud) : now;
             FeedKit(bytes[i]);
+        }
+        if (taken < count) {
+            Note("lost: " + std::to_string(count - taken) +
+                 " bytes overran the kit's receiver (no flow control)");
         }
     }
     Finish(lock);
@@ -417,8 +488,8 @@ FtStatus EmulatedKit::Write(FtHandle handle, const void* buffer, FtDword count, 
 
 FtStatus EmulatedKit::Read(FtHandle handle, void* buffer, FtDword count, FtDword* received) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if ((buffer == nullptr && count > 0) || received == nullptr) {
         return kFtInvalidParameter;
@@ -426,15 +497,17 @@ FtStatus EmulatedKit::Read(FtHandle handle, void* buffer, FtDword count, FtDword
     *received = 0;
     const std::uint64_t generation = m_openGeneration;
     const std::int64_t timeoutNs = std::int64_t{m_readTimeoutMs} * 1'000'000;
-    const auto deadline = Clock::now() + std::chrono::nanoseconds(
-                                             static_cast<std::int64_t>(timeoutNs * m_settings.timeoutScale));
+    // Until FT_SetTimeouts bounds it, a read waits for ever, as the bridge library's does.
+    const auto deadline = m_timeoutsSet ? Clock::now() + std::chrono::nanoseconds(static_cast<std::int64_t>(
+                                                             timeoutNs * m_settings.timeoutScale))
+                                        : Clock::time_point::max();
     for (;;) {
         MoveDueDeliveries();
         if (m_rx.size() >= count) {
             break;
         }
         // No byte can come: the read times out on the kit's clock without waiting.
-        if (VirtualClockApplies()) {
+        if (m_timeoutsSet && VirtualClockApplies()) {
             m_virtualNs += timeoutNs;
             break;
         }
@@ -473,8 +546,8 @@ FtStatus EmulatedKit::Read(FtHandle handle, void* buffer, FtDword count, FtDword
 
 FtStatus EmulatedKit::Purge(FtHandle handle, FtUlong mask) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if ((mask & kPurgeRx) != 0) {
         m_rx.clear();
@@ -485,9 +558,10 @@ FtStatus EmulatedKit::Purge(FtHandle handle, FtUlong mask) {
 
 FtStatus EmulatedKit::SetTimeouts(FtHandle handle, FtUlong readMs, FtUlong writeMs) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
+    m_timeoutsSet = true;
     m_readTimeoutMs = readMs;
     m_writeTimeoutMs = writeMs;
     return kFtOk;
@@ -495,8 +569,8 @@ FtStatus EmulatedKit::SetTimeouts(FtHandle handle, FtUlong readMs, FtUlong write
 
 FtStatus EmulatedKit::GetQueueStatus(FtHandle handle, FtDword* count) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if (count == nullptr) {
         return kFtInvalidParameter;
@@ -509,8 +583,8 @@ FtStatus EmulatedKit::GetQueueStatus(FtHandle handle, FtDword* count) {
 
 FtStatus EmulatedKit::GetStatus(FtHandle handle, FtDword* rx, FtDword* tx, FtDword* events) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if (rx == nullptr || tx == nullptr || events == nullptr) {
         return kFtInvalidParameter;
@@ -525,8 +599,8 @@ FtStatus EmulatedKit::GetStatus(FtHandle handle, FtDword* rx, FtDword* tx, FtDwo
 
 FtStatus EmulatedKit::SetEventNotification(FtHandle handle, FtDword mask, void* event) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     void* const next = (mask & kEventRxChar) != 0 ? event : nullptr;
     if (next != m_event) {
@@ -543,8 +617,8 @@ FtStatus EmulatedKit::SetEventNotification(FtHandle handle, FtDword mask, void* 
 
 FtStatus EmulatedKit::SetBaudRate(FtHandle handle, FtUlong baud) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if (baud == 0) {
         return kFtInvalidBaudRate;
@@ -555,8 +629,8 @@ FtStatus EmulatedKit::SetBaudRate(FtHandle handle, FtUlong baud) {
 
 FtStatus EmulatedKit::SetDataCharacteristics(FtHandle handle, FtUchar bits, FtUchar stop, FtUchar parity) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if ((bits != 7 && bits != 8) || (stop != kKitStopBits && stop != kStopBits2) || parity > 4) {
         return kFtInvalidParameter;
@@ -569,17 +643,19 @@ FtStatus EmulatedKit::SetDataCharacteristics(FtHandle handle, FtUchar bits, FtUc
 
 FtStatus EmulatedKit::SetFlowControl(FtHandle handle, FtUshort mode) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     m_flowControl = mode;
+    ReleaseHeld();
+    Finish(lock);
     return kFtOk;
 }
 
 FtStatus EmulatedKit::SetLatencyTimer(FtHandle handle, FtUchar ms) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if (ms == 0) {
         return kFtInvalidParameter;
@@ -590,8 +666,8 @@ FtStatus EmulatedKit::SetLatencyTimer(FtHandle handle, FtUchar ms) {
 
 FtStatus EmulatedKit::GetLatencyTimer(FtHandle handle, FtUchar* ms) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if (ms == nullptr) {
         return kFtInvalidParameter;
@@ -602,8 +678,8 @@ FtStatus EmulatedKit::GetLatencyTimer(FtHandle handle, FtUchar* ms) {
 
 FtStatus EmulatedKit::GetModemStatus(FtHandle handle, FtUlong* status) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if (status == nullptr) {
         return kFtInvalidParameter;
@@ -615,8 +691,8 @@ FtStatus EmulatedKit::GetModemStatus(FtHandle handle, FtUlong* status) {
 FtStatus EmulatedKit::GetDeviceInfo(FtHandle handle, FtUlong* type, FtDword* id, char* serial,
                                     char* description) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if (type != nullptr) {
         *type = kDeviceType232R;
@@ -635,8 +711,8 @@ FtStatus EmulatedKit::GetDeviceInfo(FtHandle handle, FtUlong* type, FtDword* id,
 
 FtStatus EmulatedKit::GetDriverVersion(FtHandle handle, FtDword* version) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     return LibraryVersion(version);
 }
@@ -651,11 +727,15 @@ FtStatus EmulatedKit::LibraryVersion(FtDword* version) {
 
 FtStatus EmulatedKit::EeRead(FtHandle handle, ProgramDataPrefix* data) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
-    if (data == nullptr) {
+    if (data == nullptr || data->signature1 != 0 || data->signature2 != kSignature2 ||
+        data->version > kNewestProgramDataVersion) {
         return kFtInvalidParameter;
+    }
+    if (m_settings.eepromReadFails) {
+        return kFtEepromReadFailed;
     }
     data->vendorId = kVendorId;
     data->productId = kProductId;
@@ -676,8 +756,8 @@ FtStatus EmulatedKit::EeRead(FtHandle handle, ProgramDataPrefix* data) {
 
 FtStatus EmulatedKit::EeProgram(FtHandle handle, const ProgramDataPrefix* data) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if (data == nullptr) {
         return kFtInvalidParameter;
@@ -699,8 +779,8 @@ FtStatus EmulatedKit::EeProgram(FtHandle handle, const ProgramDataPrefix* data) 
 
 FtStatus EmulatedKit::EeUaSize(FtHandle handle, FtDword* size) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if (size == nullptr) {
         return kFtInvalidParameter;
@@ -711,13 +791,16 @@ FtStatus EmulatedKit::EeUaSize(FtHandle handle, FtDword* size) {
 
 FtStatus EmulatedKit::EeUaRead(FtHandle handle, FtUchar* buffer, FtDword length, FtDword* received) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
-    if ((buffer == nullptr && length > 0) || received == nullptr) {
+    if ((buffer == nullptr && length > 0) || received == nullptr || length > m_userArea.size()) {
         return kFtInvalidParameter;
     }
-    const std::size_t count = std::min<std::size_t>(length, m_userArea.size());
+    if (m_settings.eepromReadFails) {
+        return kFtEepromReadFailed;
+    }
+    const std::size_t count = length;
     std::copy_n(m_userArea.begin(), count, buffer);
     *received = static_cast<FtDword>(count);
     return kFtOk;
@@ -725,11 +808,14 @@ FtStatus EmulatedKit::EeUaRead(FtHandle handle, FtUchar* buffer, FtDword length,
 
 FtStatus EmulatedKit::EeUaWrite(FtHandle handle, const FtUchar* data, FtDword length) {
     Lock lock = Locked();
-    if (!IsOpenHandle(handle)) {
-        return kFtInvalidHandle;
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
     }
     if ((data == nullptr && length > 0) || length > m_userArea.size()) {
         return kFtInvalidParameter;
+    }
+    if (m_settings.userAreaWriteFails) {
+        return kFtEepromWriteFailed;
     }
     std::copy_n(data, length, m_userArea.begin());
     return kFtOk;
@@ -737,7 +823,18 @@ FtStatus EmulatedKit::EeUaWrite(FtHandle handle, const FtUchar* data, FtDword le
 
 FtStatus EmulatedKit::HandleOnly(FtHandle handle) {
     Lock lock = Locked();
-    return IsOpenHandle(handle) ? kFtOk : kFtInvalidHandle;
+    return Check(handle);
+}
+
+FtStatus EmulatedKit::SetRts(FtHandle handle, bool on) {
+    Lock lock = Locked();
+    if (const FtStatus status = Check(handle); status != kFtOk) {
+        return status;
+    }
+    m_rts = on;
+    ReleaseHeld();
+    Finish(lock);
+    return kFtOk;
 }
 
 // ---- Control ----
@@ -747,6 +844,30 @@ void EmulatedKit::Reset() {
     StopKitThread(lock);
     ApplySettings(SettingsFromEnvironment());
     Finish(lock);
+}
+
+void EmulatedKit::PressReset() {
+    Lock lock = Locked();
+    m_firmwareRunning = false;
+    m_firmwareReadyNs = 0;
+    m_firmware.Reset();
+    m_bootLoader.PressReset();
+    m_byteNs = KitNowNs();
+    const std::vector<std::uint8_t> stray(static_cast<std::size_t>(m_settings.strayBytes), kStrayByte);
+    Emit(stray.data(), stray.size());
+    Finish(lock);
+}
+
+void EmulatedKit::AdvanceClock(std::uint64_t us) {
+    Lock lock = Locked();
+    m_virtualNs += static_cast<std::int64_t>(us) * 1000;
+    MoveDueDeliveries();
+    Finish(lock);
+}
+
+std::int64_t EmulatedKit::HostErrors() {
+    Lock lock = Locked();
+    return m_firmware.HostErrors();
 }
 
 void EmulatedKit::SetKitName(const std::string& name) {
@@ -772,16 +893,6 @@ void EmulatedKit::SetManufacturerId(const std::string& id) {
     m_manufacturerId = CappedText(id.c_str());
 }
 
-void EmulatedKit::SetBootVersion(int version) {
-    Lock lock = Locked();
-    m_settings.bootVersion = version == 2 ? 2 : 1;
-}
-
-void EmulatedKit::SetBootSilentPolls(int polls) {
-    Lock lock = Locked();
-    m_settings.bootSilentPolls = polls < -1 ? -1 : polls;
-}
-
 void EmulatedKit::StartFirmware() {
     Lock lock = Locked();
     RunFirmware();
@@ -790,31 +901,6 @@ void EmulatedKit::StartFirmware() {
 void EmulatedKit::RunFirmware() {
     m_firmwareRunning = true;
     m_firmware.Start(kDefaultMajorVersion, kDefaultMinorVersion);
-}
-
-void EmulatedKit::SetStopAfter(std::int64_t commands) {
-    Lock lock = Locked();
-    m_settings.stopAfter = commands < -1 ? -1 : commands;
-}
-
-void EmulatedKit::SetRefuseBlock(std::int64_t block) {
-    Lock lock = Locked();
-    m_settings.refuseBlock = block < 0 ? 0 : block;
-}
-
-void EmulatedKit::SetWrongReply(std::int64_t command) {
-    Lock lock = Locked();
-    m_settings.wrongReply = command < 0 ? 0 : command;
-}
-
-void EmulatedKit::SetTimeoutScale(double scale) {
-    Lock lock = Locked();
-    m_settings.timeoutScale = scale >= 0.0 ? scale : 0.0;
-}
-
-void EmulatedKit::SetVirtualClock(bool on) {
-    Lock lock = Locked();
-    m_settings.virtualClock = on;
 }
 
 std::uint64_t EmulatedKit::ClockUs() {
@@ -841,11 +927,6 @@ bool EmulatedKit::SetWireLog(const std::string& path) {
     Lock lock = Locked();
     m_settings.wireLog = path;
     return m_wireLog.Open(path);
-}
-
-void EmulatedKit::SetPassive(bool on) {
-    Lock lock = Locked();
-    m_settings.passive = on;
 }
 
 void EmulatedKit::Inject(const std::uint8_t* bytes, std::size_t count) {
@@ -994,21 +1075,6 @@ bool EmulatedKit::ImageInfo(int header, bool memory, std::uint32_t* words, std::
     *words = static_cast<std::uint32_t>(image.words.size());
     *startAddress = image.startAddress;
     return true;
-}
-
-void EmulatedKit::SetWrongCompletion(std::int64_t completion) {
-    Lock lock = Locked();
-    m_settings.wrongCompletion = completion < 0 ? 0 : completion;
-}
-
-void EmulatedKit::SetWrongChecksum(std::int64_t block) {
-    Lock lock = Locked();
-    m_settings.wrongChecksum = block < 0 ? 0 : block;
-}
-
-void EmulatedKit::SetLoadStatusReads(std::int64_t reads) {
-    Lock lock = Locked();
-    m_settings.loadStatusReads = reads < -1 ? -1 : reads;
 }
 
 void EmulatedKit::QueueReplyWords(int header, const std::vector<std::uint16_t>& words) {

@@ -24,7 +24,7 @@
 namespace ts8840::sim {
 
 class EmulatedKit final : private KitOutput {
-  public:
+public:
     EmulatedKit();
     ~EmulatedKit() override;
     EmulatedKit(const EmulatedKit&) = delete;
@@ -59,27 +59,32 @@ class EmulatedKit final : private KitOutput {
     [[nodiscard]] FtStatus EeUaWrite(FtHandle handle, const FtUchar* data, FtDword length);
     // Calls that only need the open handle: modem lines, resets, USB parameters.
     [[nodiscard]] FtStatus HandleOnly(FtHandle handle);
+    // FT_SetRts / FT_ClrRts: the kit sends only while the host's RTS line (or RTS/CTS flow control) lets it.
+    [[nodiscard]] FtStatus SetRts(FtHandle handle, bool on);
     [[nodiscard]] static FtStatus LibraryVersion(FtDword* version);
 
     // Control.
     void Reset();
+    // Changes settings under the kit's lock; they hold until the next reset.
+    template <typename Change>
+    void Update(Change change) {
+        Lock lock = Locked();
+        change(m_settings);
+    }
+    // The kit's reset button: the firmware stops, the boot loader answers every poll from now on.
+    void PressReset();
+    // Time passes on the kit's clock without anyone waiting (a test's stand-in for the host's pauses).
+    void AdvanceClock(std::uint64_t us);
+    [[nodiscard]] std::int64_t HostErrors();
     void SetKitName(const std::string& name);
     void SetUserAreaSize(std::uint32_t size);
     [[nodiscard]] std::vector<std::uint8_t> UserArea();
     void SetManufacturerId(const std::string& id);
-    void SetBootVersion(int version);
-    void SetBootSilentPolls(int polls);
     void StartFirmware();
-    void SetStopAfter(std::int64_t commands);
-    void SetRefuseBlock(std::int64_t block);
-    void SetWrongReply(std::int64_t command);
-    void SetTimeoutScale(double scale);
-    void SetVirtualClock(bool on);
     [[nodiscard]] std::uint64_t ClockUs();
     void SetWireModel(bool on, std::int64_t latencyUs);
     [[nodiscard]] double ExchangeMinimumUs(std::uint32_t requestBytes, std::uint32_t replyBytes);
     [[nodiscard]] bool SetWireLog(const std::string& path);
-    void SetPassive(bool on);
     void Inject(const std::uint8_t* bytes, std::size_t count);
     [[nodiscard]] std::vector<std::uint8_t> HostBytes();
     void ClearHostBytes();
@@ -102,15 +107,12 @@ class EmulatedKit final : private KitOutput {
     [[nodiscard]] std::int64_t BootPolls();
     [[nodiscard]] std::int64_t CommandsSeen();
     [[nodiscard]] bool ImageInfo(int header, bool memory, std::uint32_t* words, std::uint16_t* startAddress);
-    void SetWrongCompletion(std::int64_t completion);
-    void SetWrongChecksum(std::int64_t block);
-    void SetLoadStatusReads(std::int64_t reads);
     void QueueReplyWords(int header, const std::vector<std::uint16_t>& words);
     [[nodiscard]] bool ThickStubRunning(int header);
     [[nodiscard]] bool ScriptRunning();
     [[nodiscard]] std::uint16_t ScriptDataWord(std::uint32_t location);
 
-  private:
+private:
     using Clock = std::chrono::steady_clock;
     using Lock = std::unique_lock<std::mutex>;
 
@@ -120,12 +122,15 @@ class EmulatedKit final : private KitOutput {
     };
     // KitOutput: the boot loader and the firmware send through these.
     void Emit(const std::uint8_t* bytes, std::size_t count) override;
+    void Note(const std::string& text) override;
     [[nodiscard]] std::uint64_t ByteTimeUs() const override;
     [[nodiscard]] std::mutex& KitMutex() override { return m_mutex; }
     void KitThreadBegin() override;
     void KitThreadEnd(Lock& lock) override { Finish(lock); }
     [[nodiscard]] UplinkState Uplink() const override;
-    [[nodiscard]] Clock::time_point SteadyTimeAt(std::int64_t kitNs) const override { return SteadyAt(kitNs); }
+    [[nodiscard]] Clock::time_point SteadyTimeAt(std::int64_t kitNs) const override {
+        return SteadyAt(kitNs);
+    }
 
     [[nodiscard]] Lock Locked();
     void ApplySettings(const KitSettings& settings);
@@ -134,6 +139,12 @@ class EmulatedKit final : private KitOutput {
     void RunFirmware();
     void Finish(Lock& lock);
     [[nodiscard]] bool IsOpenHandle(FtHandle handle) const;
+    // Counts an entry-point call; true once the device is gone (unplugged).
+    [[nodiscard]] bool CountCallGone();
+    // Status of an entry-point call on a handle: gone, not the open handle, or OK.
+    [[nodiscard]] FtStatus Check(FtHandle handle);
+    [[nodiscard]] bool KitMaySend() const;
+    void ReleaseHeld();
     [[nodiscard]] FtHandle CurrentHandle() const;
     [[nodiscard]] std::int64_t KitNowNs() const;
     [[nodiscard]] Clock::time_point SteadyAt(std::int64_t kitNs) const;
@@ -168,6 +179,11 @@ class EmulatedKit final : private KitOutput {
     std::deque<Delivery> m_deliveries;
     FtDword m_events = 0;
     void* m_event = nullptr;
+    bool m_timeoutsSet = false;  // a fresh handle waits for ever on a read
+    bool m_rts = false;
+    std::vector<std::uint8_t> m_held;    // the kit's bytes held back while the host's RTS is clear
+    std::int64_t m_firmwareReadyNs = 0;  // the firmware listens from then on
+    std::int64_t m_entryCalls = 0;
     FtUlong m_readTimeoutMs = 0;
     FtUlong m_writeTimeoutMs = 0;
     FtUlong m_baud = 0;

@@ -53,12 +53,12 @@ const Firmware::Command Firmware::kCommands[] = {
     {0x19, 0, &Firmware::GetTraceStatus},     {0x1A, 6, &Firmware::ReadTrace},
     {0x1B, 3, &Firmware::SetPortConfig},      {0x1C, 3, &Firmware::WritePort},
     {0x1E, 1, &Firmware::StartEepromProgram}, {0x1F, 2, &Firmware::ReadEeprom8},
-    {0x20, 1, &Firmware::ReadPort},
-    {0x08, 14, &Firmware::ScriptFrame, true},     {0x09, 14, &Firmware::ScriptFrame, true},
-    {0x0A, 0, &Firmware::ScriptFrame, true},      {0x0B, 0, &Firmware::ScriptFrame, true},
-    {0x0C, 2, &Firmware::ScriptFrame, true},      {0x0D, 2, &Firmware::ScriptFrame, true},
-    {0x12, 4, &Firmware::ScriptFrame, true},      {0x13, 6, &Firmware::ScriptFrame, true},
-    {0x14, 4, &Firmware::ScriptFrame, true},      {0x21, 0, &Firmware::ScriptFrame, true},
+    {0x20, 1, &Firmware::ReadPort},           {0x08, 14, &Firmware::ScriptFrame, true},
+    {0x09, 14, &Firmware::ScriptFrame, true}, {0x0A, 0, &Firmware::ScriptFrame, true},
+    {0x0B, 0, &Firmware::ScriptFrame, true},  {0x0C, 2, &Firmware::ScriptFrame, true},
+    {0x0D, 2, &Firmware::ScriptFrame, true},  {0x12, 4, &Firmware::ScriptFrame, true},
+    {0x13, 6, &Firmware::ScriptFrame, true},  {0x14, 4, &Firmware::ScriptFrame, true},
+    {0x21, 0, &Firmware::ScriptFrame, true},
 };
 
 Firmware::Firmware(KitOutput& output, const KitSettings& settings, TraceBuffer& trace)
@@ -78,6 +78,7 @@ void Firmware::Reset() {
     m_blockLength = 0;
     m_pacingSent = 0;
     m_completionsSent = 0;
+    m_hostErrors = 0;
     for (Target& target : m_targets) {
         target.chip.Configure(static_cast<int>(&target - m_targets.data()) + 1);
         target.registers.fill(0);
@@ -209,11 +210,13 @@ void Firmware::SendPacing() {
 std::uint8_t Firmware::CompletionCode() {
     ++m_completionsSent;
     return m_settings.wrongCompletion > 0 && m_completionsSent == m_settings.wrongCompletion ? kCodeNo
-                                                                                              : kCodeComplete;
+                                                                                             : kCodeComplete;
 }
 
 void Firmware::RunImage(Target& target) {
-    target.device.Run(target.loadedImage, {m_settings.wrongChecksum, m_settings.loadStatusReads}, target.registers);
+    target.device.Run(target.loadedImage,
+                      {m_settings.wrongChecksum, m_settings.loadStatusReads, m_settings.loadStatusDelayUs},
+                      target.registers, m_output.ByteTimeUs());
 }
 
 void Firmware::StartPaced(std::unique_ptr<PacedStream> stream) {
@@ -224,9 +227,20 @@ void Firmware::StartPaced(std::unique_ptr<PacedStream> stream) {
     SendPacing();
 }
 
+void Firmware::ReadFromDevice(Target& target, std::uint8_t address) {
+    if (!target.device.BeforeRead(address, target.registers, m_output.ByteTimeUs())) {
+        ++m_hostErrors;
+        m_output.Note("host error: $4D read with no reply word queued");
+    }
+}
+
 void Firmware::AcceptBlock() {
     const StreamVerdict verdict = m_stream->Accept(m_block.data(), m_block.size());
     m_block.clear();
+    if (verdict == StreamVerdict::Failed) {
+        ++m_hostErrors;
+        m_output.Note("refused: " + m_stream->Reason());
+    }
     if (verdict == StreamVerdict::More) {
         SendPacing();
         return;
@@ -294,7 +308,7 @@ void Firmware::ReadRegister8(const std::uint8_t* args) {
     if (target == nullptr) {
         return;
     }
-    target->device.BeforeRead(args[0], target->registers);
+    ReadFromDevice(*target, args[0]);
     const std::uint8_t value = static_cast<std::uint8_t>(target->registers[args[0]]);
     RecordAccess(args[1], true, args[0], value, 1);
     Reply({kFrame, kCodeByte, value}, true);
@@ -305,7 +319,7 @@ void Firmware::ReadRegister16(const std::uint8_t* args) {
     if (target == nullptr) {
         return;
     }
-    target->device.BeforeRead(args[0], target->registers);
+    ReadFromDevice(*target, args[0]);
     const std::uint16_t value = target->registers[args[0]];
     RecordAccess(args[1], true, args[0], value, 2);
     Reply({kFrame, kCodeWord, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)}, true);

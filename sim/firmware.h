@@ -35,7 +35,7 @@ struct Port {
 };
 
 class Firmware {
-  public:
+public:
     static constexpr int kHeaders = 2;
     static constexpr int kPorts = 2;
 
@@ -49,6 +49,9 @@ class Firmware {
 
     [[nodiscard]] std::int64_t CommandsSeen() const { return m_commandsSeen; }
     [[nodiscard]] int BusClock() const { return m_busClock; }
+    // What a careful host never does: paced blocks the stream could not take, reads of $4D past the
+    // queued reply words.
+    [[nodiscard]] std::int64_t HostErrors() const { return m_hostErrors; }
     // header 1..2; nullptr otherwise.
     [[nodiscard]] Target* TargetAt(int header);
     // port 1..2; nullptr otherwise.
@@ -61,7 +64,7 @@ class Firmware {
     // A port's output value was written: the chips see their reset lines.
     void PortWritten(int port, std::uint16_t before);
 
-  private:
+private:
     friend class ScriptMachine;  // its register accesses are traced like the commands'
 
     enum class State { WaitFrame, Opcode, Arguments, PacedLength, PacedData };
@@ -85,6 +88,7 @@ class Firmware {
     // 0x10, or 0x15 when this completion is the one made wrong on purpose.
     [[nodiscard]] std::uint8_t CompletionCode();
     void RunImage(Target& target);
+    void ReadFromDevice(Target& target, std::uint8_t address);
     void StartPaced(std::unique_ptr<PacedStream> stream);
     void RecordAccess(int header, bool read, std::uint8_t address, std::uint16_t data, int bytesPerAccess);
 
@@ -126,6 +130,7 @@ class Firmware {
     std::size_t m_blockLength = 0;
     std::int64_t m_pacingSent = 0;
     std::int64_t m_completionsSent = 0;
+    std::int64_t m_hostErrors = 0;
 
     std::array<Target, kHeaders> m_targets;
     std::array<Port, kPorts> m_ports;

@@ -35,8 +35,8 @@ void ImageDevice::BeginLoad(TargetRegisters& registers) {
     UpdateCount(registers);
 }
 
-void ImageDevice::Run(const StreamedImage& image, const ImageDeviceFaults& faults,
-                      TargetRegisters& registers) {
+void ImageDevice::Run(const StreamedImage& image, const ImageDeviceFaults& faults, TargetRegisters& registers,
+                      std::uint64_t nowUs) {
     m_replies.clear();
     m_replies.push_back(kImageAccepted);
     m_replies.push_back(static_cast<std::uint16_t>(image.blockLengths.size()));
@@ -61,26 +61,33 @@ void ImageDevice::Run(const StreamedImage& image, const ImageDeviceFaults& fault
     m_thickStub = image.startAddress >= kThickStubStartAddress;
     m_statusPending = true;
     m_statusReadsLeft = faults.loadStatusReads;
-    if (m_statusReadsLeft == 0) {
+    m_statusAtUs = nowUs + static_cast<std::uint64_t>(std::max<std::int64_t>(faults.loadStatusDelayUs, 0));
+    if (m_statusReadsLeft == 0 && faults.loadStatusDelayUs <= 0) {
         registers[kLoadStatusRegister] |= kLoadStatusBit;
         m_statusPending = false;
     }
 }
 
-void ImageDevice::BeforeRead(std::uint8_t address, TargetRegisters& registers) {
-    if (address == kReplyWordRegister && !m_replies.empty()) {
+bool ImageDevice::BeforeRead(std::uint8_t address, TargetRegisters& registers, std::uint64_t nowUs) {
+    if (address == kReplyWordRegister) {
+        if (m_replies.empty()) {
+            registers[kReplyWordRegister] = kDrainedReplyWord;
+            return false;
+        }
         registers[kReplyWordRegister] = m_replies.front();
         m_replies.pop_front();
         UpdateCount(registers);
     } else if (address == kLoadStatusRegister && m_statusPending && m_statusReadsLeft >= 0) {
-        // This read still sees the bit clear; the one after the last such read sees it set.
-        if (m_statusReadsLeft == 0) {
+        // This read still sees the bit clear; the one after the last such read sees it set, once the
+        // device has had its time.
+        if (m_statusReadsLeft == 0 && nowUs >= m_statusAtUs) {
             registers[kLoadStatusRegister] |= kLoadStatusBit;
             m_statusPending = false;
-        } else {
+        } else if (m_statusReadsLeft > 0) {
             --m_statusReadsLeft;
         }
     }
+    return true;
 }
 
 void ImageDevice::QueueReplyWords(const std::vector<std::uint16_t>& words, TargetRegisters& registers) {

@@ -21,6 +21,8 @@ inline constexpr std::uint16_t kLoadStatusBit = 0x4000;
 inline constexpr std::uint16_t kDeviceProductId = 0x0340;
 // An image starting at this address or above is a thick stub: it can program the board's serial memory.
 inline constexpr std::uint16_t kThickStubStartAddress = 0xF000;
+// What $4D reads when the device has no reply word queued.
+inline constexpr std::uint16_t kDrainedReplyWord = 0x0000;
 // First leading reply word: the device accepted the image.
 inline constexpr std::uint16_t kImageAccepted = 0x0001;
 
@@ -28,6 +30,7 @@ inline constexpr std::uint16_t kImageAccepted = 0x0001;
 struct ImageDeviceFaults {
     std::int64_t wrongChecksumBlock = 0;  // this data block (1-based) reports a wrong checksum; 0 off
     std::int64_t loadStatusReads = 0;     // reads of $7E that still see bit 14 clear; -1 never set
+    std::int64_t loadStatusDelayUs = 0;   // kit time from the start of the image to bit 14
 };
 
 // Checksum of one data block as the device computes it: Fletcher sums over the 16-bit words modulo 65536,
@@ -42,10 +45,12 @@ public:
     void BeginLoad(TargetRegisters& registers);
     // The device starts the image: it queues three leading words (accepted, data blocks, start address),
     // each block's checksum pair, the product id and the image version (the first data word, 0 when none).
-    void Run(const StreamedImage& image, const ImageDeviceFaults& faults, TargetRegisters& registers);
+    void Run(const StreamedImage& image, const ImageDeviceFaults& faults, TargetRegisters& registers,
+             std::uint64_t nowUs);
     // Called before the host reads a register: $4D hands out the next queued word, $7E shows the status bit
-    // once the load has finished.
-    void BeforeRead(std::uint8_t address, TargetRegisters& registers);
+    // once the load has finished. A read of $4D with no word queued gets what a drained queue gives
+    // (kDrainedReplyWord) and returns false: the host read past what the device reported.
+    [[nodiscard]] bool BeforeRead(std::uint8_t address, TargetRegisters& registers, std::uint64_t nowUs);
     // Replaces the queued reply words (tests preset what the device reports).
     void QueueReplyWords(const std::vector<std::uint16_t>& words, TargetRegisters& registers);
     [[nodiscard]] std::size_t QueuedWords() const { return m_replies.size(); }
@@ -58,6 +63,7 @@ private:
     bool m_thickStub = false;
     bool m_statusPending = false;
     std::int64_t m_statusReadsLeft = 0;  // -1: the status bit never comes
+    std::uint64_t m_statusAtUs = 0;      // and not before this kit time
 };
 
 }  // namespace ts8840::sim

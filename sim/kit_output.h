@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace ts8840::sim {
 
@@ -24,6 +25,8 @@ public:
     virtual ~KitOutput() = default;
     // Queues one chunk of bytes for the host.
     virtual void Emit(const std::uint8_t* bytes, std::size_t count) = 0;
+    // Records in the wire log what the kit decided (a refused block and why).
+    virtual void Note(const std::string& text) = 0;
     // Kit clock in microseconds when the byte being handled reached the kit.
     [[nodiscard]] virtual std::uint64_t ByteTimeUs() const = 0;
 

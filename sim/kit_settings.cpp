@@ -149,6 +149,33 @@ KitSettings SettingsFromEnvironment() {
     ReadVariable(
         "KITSIM_FIRMWARE_RUNNING", [&](const char* t) { return ParseSwitch(t, &on); },
         [&] { settings.firmwareRunning = on; });
+    ReadVariable(
+        "KITSIM_PROCESS_RATE", [&](const char* t) { return ParseInteger(t, &number) && number >= 0; },
+        [&] { settings.processBytesPerMs = number; });
+    ReadVariable(
+        "KITSIM_START_MS", [&](const char* t) { return ParseInteger(t, &number) && number >= 0; },
+        [&] { settings.startMs = number; });
+    ReadVariable(
+        "KITSIM_LOAD_STATUS_DELAY_US",
+        [&](const char* t) { return ParseInteger(t, &number) && number >= 0 && number <= 10'000'000; },
+        [&] { settings.loadStatusDelayUs = number; });
+    ReadVariable(
+        "KITSIM_UNPLUG_AFTER", [&](const char* t) { return ParseInteger(t, &number) && number >= 0; },
+        [&] { settings.unplugAfter = number; });
+    ReadVariable(
+        "KITSIM_EEPROM_READ_FAILS", [&](const char* t) { return ParseSwitch(t, &on); },
+        [&] { settings.eepromReadFails = on; });
+    ReadVariable(
+        "KITSIM_UA_WRITE_FAILS", [&](const char* t) { return ParseSwitch(t, &on); },
+        [&] { settings.userAreaWriteFails = on; });
+    ReadVariable(
+        "KITSIM_STRAY_BYTES",
+        [&](const char* t) { return ParseInteger(t, &number) && number >= 0 && number <= 4096; },
+        [&] { settings.strayBytes = number; });
+    ReadVariable(
+        "KITSIM_SCRIPT_ERROR",
+        [&](const char* t) { return ParseInteger(t, &number) && number >= 0 && number <= 255; },
+        [&] { settings.scriptError = number; });
     return settings;
 }
 

@@ -95,7 +95,8 @@ KITSIM_API uint16_t kitsim_port_value(int port);
 KITSIM_API uint16_t kitsim_port_config(int port);
 KITSIM_API void kitsim_set_port_inputs(int port, uint16_t levels);
 
-/* The chip model of a header's target ("plain", "qx210"), until the next reset; returns 0 for an unknown
+/* The chip model of a header's target ("plain", "qx210", "qx340", "qx250", "qx260", "qx520", "qx530",
+   "qx540"), until the next reset; returns 0 for an unknown
    header or name. */
 KITSIM_API int kitsim_set_target_chip(int header, const char* chip);
 
@@ -130,6 +131,30 @@ KITSIM_API int kitsim_thick_stub_running(int header);
    script (0 beyond the 16384 words). */
 KITSIM_API int kitsim_script_running(void);
 KITSIM_API uint16_t kitsim_script_data(uint32_t location);
+
+/* Time the kit takes (see README: time the kit takes): the boot loader stores a section at bytesPerMs bytes
+   per millisecond (0: at once, and the start times below do not apply either), the stub and the firmware
+   take startMs to start, bit 14 of $7E comes statusDelayUs after a load. Bytes that arrive while the kit is
+   busy are lost. */
+KITSIM_API void kitsim_set_timing(int64_t bytesPerMs, int64_t startMs, int64_t statusDelayUs);
+/* Only the delay before bit 14 of $7E (tests that count the host's reads of $7E set 0). */
+KITSIM_API void kitsim_set_load_status_delay_us(int64_t us);
+/* Advances the kit clock as if that much time had passed (a test's stand-in for the host's pauses). */
+KITSIM_API void kitsim_advance_clock_us(uint64_t us);
+/* What a careful host never does, counted since the last reset: paced blocks the kit refused for their
+   shape, reads of $4D past the queued reply words. */
+KITSIM_API int64_t kitsim_host_errors(void);
+
+/* Bench faults: from the Nth entry-point call on the device is gone (0 off); FT_EE_Read and FT_EE_UARead
+   fail; FT_EE_UAWrite fails; the first boot-loader poll (and the reset button) put count stray bytes on
+   the line. */
+KITSIM_API void kitsim_set_unplug_after(int64_t call);
+KITSIM_API void kitsim_set_eeprom_faults(int readFails, int userAreaWriteFails);
+KITSIM_API void kitsim_set_stray_bytes(int64_t count);
+/* The reset button SW1: the firmware stops, the boot loader answers every poll from now on. */
+KITSIM_API void kitsim_press_reset(void);
+/* The next script the kit runs ends with this run-time error code at its first command (0 off). */
+KITSIM_API void kitsim_set_script_error(int code);
 
 #ifdef __cplusplus
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,42 +25,56 @@ struct StreamedImage {
     std::uint16_t startAddress = 0;
 };
 
+// Each paced block is judged as a whole against what the stream expects at that point; a block of the
+// wrong shape fails the stream, and Reason() says why (the firmware writes it to the wire log).
 class PacedStream {
-  public:
+public:
     virtual ~PacedStream() = default;
     [[nodiscard]] virtual StreamVerdict Accept(const std::uint8_t* bytes, std::size_t count) = 0;
     // Hands a complete stream's result to its destination.
     virtual void Commit() = 0;
+    [[nodiscard]] const std::string& Reason() const { return m_reason; }
+
+protected:
+    [[nodiscard]] StreamVerdict Fail(std::string reason) {
+        m_reason = std::move(reason);
+        return StreamVerdict::Failed;
+    }
+
+private:
+    std::string m_reason;
 };
 
 // Function image stream: blocks of address (2 bytes), length in words (2 bytes) and the words, high byte
-// first; a block of length 0 is the final record and carries the start address. The image is handed to
-// the destination when committed, and then the commit action runs (the device starts the image).
+// first; a block of length 0 is the final record and carries the start address. Every header byte comes
+// as a paced block of its own; the words come in blocks of whole words, at most 96 bytes, none running
+// past its data block's word count; the final record ends the stream. The image is handed to the
+// destination when committed, and then the commit action runs (the device starts the image).
 class ImageStream final : public PacedStream {
-  public:
+public:
     explicit ImageStream(StreamedImage& destination, std::function<void()> onCommit = {})
         : m_destination(destination), m_onCommit(std::move(onCommit)) {}
     [[nodiscard]] StreamVerdict Accept(const std::uint8_t* bytes, std::size_t count) override;
     void Commit() override;
 
-  private:
+private:
     StreamedImage& m_destination;
     std::function<void()> m_onCommit;
     StreamedImage m_image;
     std::array<std::uint8_t, 4> m_header{};
     std::size_t m_headerBytes = 0;
     std::uint32_t m_dataBytesLeft = 0;
-    int m_highByte = -1;
 };
 
-// Serial memory (EEPROM) stream: the length in words (2 bytes), then the bytes, written from address 0.
+// Serial memory (EEPROM) stream: the length in words (2 bytes, each a paced block of its own), then the
+// bytes in blocks of at most 32, written from address 0; the last byte announced ends the stream.
 class EepromStream final : public PacedStream {
-  public:
+public:
     explicit EepromStream(std::array<std::uint8_t, 256>& destination);
     [[nodiscard]] StreamVerdict Accept(const std::uint8_t* bytes, std::size_t count) override;
     void Commit() override { m_destination = m_content; }
 
-  private:
+private:
     std::array<std::uint8_t, 256>& m_destination;
     std::array<std::uint8_t, 256> m_content;
     std::size_t m_countBytes = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "sim/firmware.h"
 #include "sim/kit_output.h"
@@ -325,9 +326,11 @@ void ScriptMachine::Start() {
     m_buffers = {};
     m_interruptsOn = false;
     m_inInterrupt = false;
+    m_delayInterrupted = false;
     m_timerRunning = false;
     m_timerPeriodMs = 0;
     m_vectors.fill(-1);
+    m_injectedError = static_cast<std::uint8_t>(m_firmware.m_settings.scriptError);
     if (!m_thread.joinable()) {
         m_kitMutex = &m_output.KitMutex();
         m_thread = std::thread(&ScriptMachine::ThreadLoop, this);
@@ -406,8 +409,16 @@ bool ScriptMachine::MayRun(SteadyClock::time_point* wakeAt) {
             break;
         case Wait::kDelay:
             if (now < m_delayUntil) {
-                *wakeAt = m_delayUntil;
-                return false;
+                if (!TimerCanFire()) {
+                    *wakeAt = m_delayUntil;
+                    return false;
+                }
+                if (now < m_timerNext) {
+                    *wakeAt = std::min(m_delayUntil, m_timerNext);
+                    return false;
+                }
+                // The timer interrupts the delay; after its rfi the delay goes on for what is left of it.
+                m_delayInterrupted = true;
             }
             m_wait = Wait::kNone;
             break;
@@ -471,6 +482,11 @@ void ScriptMachine::RunSlice() {
             Fail(kErrorPcOutOfRange);
             break;
         }
+        if (m_injectedError != 0) {
+            // A run-time error set from outside, so that the host's handling of every code can be tried.
+            Fail(std::exchange(m_injectedError, std::uint8_t{0}));
+            break;
+        }
         const Command command = m_program[m_pc++];
         Execute(command);
         ++executed;
@@ -478,8 +494,12 @@ void ScriptMachine::RunSlice() {
     m_busyUntil = std::max(m_busyUntil, start) + kCommandTime * static_cast<std::int64_t>(executed);
 }
 
+bool ScriptMachine::TimerCanFire() const {
+    return m_timerRunning && m_interruptsOn && !m_inInterrupt && m_vectors[0] >= 0;
+}
+
 void ScriptMachine::CheckTimer() {
-    if (!m_timerRunning || !m_interruptsOn || m_inInterrupt || m_vectors[0] < 0) {
+    if (!TimerCanFire()) {
         return;
     }
     const auto now = SteadyClock::now();
@@ -732,6 +752,9 @@ void ScriptMachine::Execute(const Command& command) {
             m_stack.pop_back();
             if (command.code == 0x4A) {
                 m_inInterrupt = false;
+                if (std::exchange(m_delayInterrupted, false) && SteadyClock::now() < m_delayUntil) {
+                    m_wait = Wait::kDelay;
+                }
             }
             return;
         case 0x35:  // stop
@@ -941,7 +964,7 @@ void ScriptMachine::RegisterAccess(std::uint8_t address, bool read, bool eightBi
     if (read) {
         std::uint16_t value = 0;
         if (target != nullptr) {
-            target->device.BeforeRead(address, target->registers);
+            m_firmware.ReadFromDevice(*target, address);
             value = target->registers[address];
         }
         if (eightBit) {

@@ -79,6 +79,7 @@ private:
     void SendRequest(std::uint8_t opcode, std::uint8_t first, std::uint16_t value);
     void Resume();
     void CheckTimer();
+    [[nodiscard]] bool TimerCanFire() const;
 
     // One command; the program counter already points past it. A command that waits for the host and must
     // run again afterwards points it back at itself.
@@ -123,6 +124,7 @@ private:
     bool m_answerStore = false;
     std::uint32_t m_answerLocation = 0;
     SteadyClock::time_point m_delayUntil;
+    bool m_delayInterrupted = false;  // a timer interrupt runs in the middle of a delay
     SteadyClock::time_point m_busyUntil;
     SteadyClock::time_point m_started;
     std::int64_t m_timeOffsetMs = 0;
@@ -147,6 +149,7 @@ private:
     std::uint32_t m_timerPeriodMs = 0;
     SteadyClock::time_point m_timerNext;
     std::array<std::int64_t, 8> m_vectors{};  // -1: none
+    std::uint8_t m_injectedError = 0;         // a run-time error to end the script with at once (0: none)
 };
 
 }  // namespace ts8840::sim

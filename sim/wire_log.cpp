@@ -49,4 +49,13 @@ void WireLog::Write(std::uint64_t timeUs, bool toKit, const std::uint8_t* bytes,
     std::fflush(m_file);
 }
 
+void WireLog::Note(std::uint64_t timeUs, const std::string& text) {
+    if (m_file == nullptr) {
+        return;
+    }
+    const std::string line = std::to_string(timeUs) + " ! " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), m_file);
+    std::fflush(m_file);
+}
+
 }  // namespace ts8840::sim

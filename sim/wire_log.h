@@ -13,7 +13,7 @@ namespace ts8840::sim {
                                             std::size_t count);
 
 class WireLog {
-  public:
+public:
     WireLog() = default;
     ~WireLog();
     WireLog(const WireLog&) = delete;
@@ -25,8 +25,10 @@ class WireLog {
     [[nodiscard]] bool IsOpen() const { return m_file != nullptr; }
     // Writes and flushes one line, so a reader sees it while the device is still open.
     void Write(std::uint64_t timeUs, bool toKit, const std::uint8_t* bytes, std::size_t count);
+    // "1234 ! text": what the kit decided about the bytes around it (a refused block and why, lost bytes).
+    void Note(std::uint64_t timeUs, const std::string& text);
 
-  private:
+private:
     std::FILE* m_file = nullptr;
 };
 

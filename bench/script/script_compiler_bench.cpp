@@ -18,9 +18,9 @@ using ts8840::script::ScriptCompiler;
 constexpr int kCommands = 4096;
 constexpr int kDataLabels = 500;
 constexpr int kCodeLabels = 500;
-constexpr int kStrings = 500;
+constexpr int kStrings = 256;  // a request carries the string number in one byte
 
-// 4096 compiled commands, 500 data labels and 500 code labels, 500 strings (two per fopenr); straight code,
+// 4096 compiled commands, 500 data labels and 500 code labels, 256 strings (two per fopenr); straight code,
 // conditional jumps, if/else blocks and while loops.
 std::string GenerateScript() {
     std::string source = "// generated benchmark script\n";

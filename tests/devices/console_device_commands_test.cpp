@@ -46,7 +46,20 @@ protected:
 };
 
 TEST_F(DeviceConsole, PagesListsKeysAndTabTitles) {
-    EXPECT_EQ(Run({"pages"}), "qx210-1  QX210\\QX215 (1)\nqx210-2  QX210\\QX215 (2)\n");
+    EXPECT_EQ(Run({"pages"}),
+              "qx210-1  QX210\\QX215 (1)\n"
+              "qx210-2  QX210\\QX215 (2)\n"
+              "qx340-1  QX340 Regs ($01-$06)\n"
+              "qx340-2  QX340 Regs ($07-$08, $F2-$F8)\n"
+              "qx250  QX250(W) Regs ($02-$08)\n"
+              "qx260-hwire  H-Wire Control\n"
+              "qx260-1  Reg 1\n"
+              "qx260-2  Reg 2\n"
+              "qx520  Registers\n"
+              "qx530  Registers\n"
+              "qx540-hwire  H-Wire Control\n"
+              "qx540-1  Registers 1\n"
+              "qx540-2  Registers 2\n");
 }
 
 TEST_F(DeviceConsole, FreshFirstPageShowsItsDefaults) {

@@ -57,6 +57,8 @@ class LoadTest : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
+        // The reads of $7E are counted: the device sets bit 14 as soon as it runs the image.
+        kitsim_set_load_status_delay_us(0);
         // Every look at the clock of the status wait takes 100 ms, so its 2000 ms pass in 20 reads of $7E.
         m_load.SetClock([this] {
             m_clock += std::chrono::milliseconds(100);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -168,10 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"CommentsEverywhere",
                      "# heading\n/ note\n// another\n cls // trailing\n disp \"a//b\" ; comment \"x\"\n",
                      {kCls, "0007 0006 0000 0009 0000 0000 0000"},
-                     {}},
-        EncodingCase{"UnknownTargetOfConditionalJumpPassesUnchecked",
-                     "x word 0\n jmpc x = 3 nowhere\n",
-                     {"0015 0002 0000 0001 0003 000C FFFF"},
                      {}}),
     [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
 
@@ -347,6 +344,15 @@ TEST_P(ErrorTest, ListsTheErrors) {
     EXPECT_EQ(CompileSource(row.source).errors, row.errors);
 }
 
+// A disp of its own string on each of `count` lines, then the last line.
+std::string ManyStrings(int count, const std::string& last = " stop\n") {
+    std::string source;
+    for (int i = 0; i < count; ++i) {
+        source += " disp \"s" + std::to_string(i) + "\"\n";
+    }
+    return source + last;
+}
+
 const std::string kLong35 = "abcdefghijklmnopqrstuvwxyz012345678";
 const std::string kLong31 = "abcdefghijklmnopqrstuvwxyz01234";
 
@@ -466,9 +472,39 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             "IndexWithoutArrayName", "x word 0\n copy [1] x\n", {"Line 2: Error invalid array index\r\n"}},
         ErrorCase{"IndexAfterANumber", "x word 0\n copy 5[x] x\n", {"Line 2: Error invalid array index\r\n"}},
-        ErrorCase{"DataDefinitionBeforeAnyLabel",
-                  " word 5\n",
-                  {"Line 1: Error data definition without label\r\n"}}),
+        ErrorCase{
+            "DataDefinitionBeforeAnyLabel", " word 5\n", {"Line 1: Error data definition without label\r\n"}},
+        ErrorCase{"TypoInAWhileCondition",
+                  "count word 0\n while cuont < 3\n add 1 count\n endwhile\n stop\n",
+                  {"Line 2: Error unresolved label(cuont)\r\n"}},
+        ErrorCase{"TypoInAnIfCondition",
+                  "x word 0\n if x = limt\n cls\n endif\n",
+                  {"Line 2: Error unresolved label(limt)\r\n"}},
+        ErrorCase{"TypoInAnElseifCondition",
+                  "x word 0\n if x = 1\n cls\n elseif y = 2\n cls\n endif\n",
+                  {"Line 4: Error unresolved label(y)\r\n"}},
+        ErrorCase{"TypoInAnIndexOfACondition",
+                  "t word 1 2\n if t[j] = 1\n endif\n",
+                  {"Line 2: Error unresolved label(j)\r\n"}},
+        ErrorCase{"UnknownTargetOfConditionalJump",
+                  "x word 0\n jmpc x = 3 nowhere\n",
+                  {"Line 2: Error unresolved label(nowhere)\r\n"}},
+        ErrorCase{"TypoInAJmpcLabel",
+                  "x word 0\n jmpc x = 1 finsh\nfinish stop\n",
+                  {"Line 2: Error unresolved label(finsh)\r\n"}},
+        ErrorCase{"TypoInAJsrcCondition",
+                  "x word 0\n jsrc xx != 1 sub\n stop\nsub return\n",
+                  {"Line 2: Error unresolved label(xx)\r\n"}},
+        ErrorCase{"String256IsOneTooMany",
+                  ManyStrings(257),
+                  {"Line 257: Error too many strings (at most 256)\r\n"}},
+        ErrorCase{"StringsPast256AreReportedOnce",
+                  ManyStrings(300),
+                  {"Line 257: Error too many strings (at most 256)\r\n"}},
+        ErrorCase{"StringsOfOneLineCount",
+                  ManyStrings(255, " fopenr \"a\" \"b\"\n"),
+                  {"Line 256: Error too many strings (at most 256)\r\n"}},
+        ErrorCase{"TwoHundredFiftySixStringsFit", ManyStrings(256), {}}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 // ---- Strings.
@@ -568,19 +604,69 @@ TEST(ScriptDebugListing, IsWrittenToTheCurrentFolderByDefault) {
 
 TEST(ScriptLines, LineOfCommandAnswersForEveryCommand) {
     std::string source;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 4096; ++i) {
         source += " cls\n";
     }
     TempFolder folder;
     ScriptCompiler compiler;
     EXPECT_EQ(compiler.LineOfCommand(0), 0U);
     (void)CompileSource(compiler, folder, source);
-    EXPECT_EQ(compiler.CompiledCommandCount(), 5000U);
+    EXPECT_EQ(compiler.CompiledCommandCount(), 4096U);
+    EXPECT_FALSE(compiler.TooLarge());
     EXPECT_EQ(compiler.LineOfCommand(0), 1U);
     EXPECT_EQ(compiler.LineOfCommand(513), 514U);
-    EXPECT_EQ(compiler.LineOfCommand(4999), 5000U);
-    EXPECT_EQ(compiler.LineOfCommand(5000), 0U);
+    EXPECT_EQ(compiler.LineOfCommand(4095), 4096U);
+    EXPECT_EQ(compiler.LineOfCommand(4096), 0U);
 }
+
+// ---- The command limit: reading stops as soon as the script cannot fit.
+
+struct LimitCase {
+    const char* name;
+    std::string source;
+    bool tooLarge;
+};
+
+void PrintTo(const LimitCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+std::string Repeat(const std::string& line, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += line;
+    }
+    return text;
+}
+
+class CommandLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(CommandLimitTest, StopsAtTheLimitWithoutAListing) {
+    const LimitCase& row = GetParam();
+    TempFolder folder;
+    ScriptCompiler compiler;
+    const CompileResult result = CompileSource(compiler, folder, row.source);
+    EXPECT_EQ(compiler.TooLarge(), row.tooLarge);
+    if (row.tooLarge) {
+        // What follows the limit (here a duplicate label) is never read, and no listing is written.
+        EXPECT_EQ(result.errors, Lines{});
+        EXPECT_EQ(result.commands.size(), 0U);
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "debug_file.txt"));
+    } else {
+        EXPECT_EQ(folder.Read("debug_file.txt").substr(0, 15), "Command table\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limit, CommandLimitTest,
+    ::testing::Values(
+        LimitCase{"OneCommandTooMany", Repeat(" cls\n", 4097) + "x cls\nx cls\n", true},
+        LimitCase{"AHugeScript", Repeat(" cls ; a long comment line\n", 200000) + "x cls\nx cls\n", true},
+        LimitCase{"EndifsAreNotCounted",
+                  "a word 0\n" + Repeat(" if a = 1\n endif\n", 2048) + Repeat(" cls\n", 2048), false},
+        LimitCase{"TooManyEndifs", Repeat(" endif\n", 4097) + "x cls\nx cls\n", true},
+        LimitCase{"LabelsAndDataAreNotCommands", Repeat(" cls\n", 4096) + Repeat("w word 1\n", 3000), false}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 TEST(ScriptRuntimeErrors, TextsAndTheirCompletion) {
     TempFolder folder;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 namespace ts8840::script {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::TempFolder;
 
 std::vector<std::uint16_t> ReadAll(DataFileReader& reader) {
@@ -360,6 +362,65 @@ TEST(DataFileReader, StreamsThatAreNotFilesWorkToo) {
         reader.OpenText(std::make_unique<std::istringstream>("1\n2\n"), *ParseScanFormat("%d"), &items));
     EXPECT_EQ(items, 2U);
     EXPECT_EQ(ReadAll(reader), (std::vector<std::uint16_t>{1, 2}));
+}
+
+// ---- Files that are not what their names say, and writes that fail on a full device.
+
+TEST(DataFileReader, AFolderNamedLikeADataFileDoesNotOpen) {
+    TempFolder folder;
+    for (const char* name : {"data.wav", "data.bin", "data.txt"}) {
+        std::filesystem::create_directory(folder.Path() / name);
+    }
+    DataFileReader reader;
+    WaveFormat format;
+    std::uint32_t items = 0;
+    EXPECT_FALSE(reader.OpenWave(folder.Path() / "data.wav", &format));
+    EXPECT_FALSE(reader.OpenBinary(folder.Path() / "data.bin", &items));
+    EXPECT_FALSE(reader.OpenText(folder.Path() / "data.txt", ScanFormat{}, &items));
+    EXPECT_FALSE(reader.IsOpen());
+}
+
+TEST(DataFileWriter, AWriteThatFailsWhenTheFileIsClosedIsReported) {
+    TempFolder folder;
+    DataFileWriter writer;
+    ASSERT_TRUE(writer.OpenText(folder.Path() / "log.txt"));
+    {
+        // The lines stay in the stream's buffer until the close, which cannot write them all.
+        FileSizeLimit limit(100);
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(writer.WriteItem(0, "a line of the log, not short"));
+        }
+        EXPECT_FALSE(writer.Close());
+    }
+    EXPECT_FALSE(writer.IsOpen());
+}
+
+TEST(WaveDataFileWriter, AFailedWriteStillGetsTheTrueHeader) {
+    TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "big.wav";
+    DataFileWriter writer;
+    ASSERT_TRUE(writer.OpenWave(path, 8000, 1));
+    {
+        FileSizeLimit limit(20000);
+        bool failed = false;
+        for (int i = 0; i < 20000 && !failed; ++i) {
+            failed = !writer.WriteItem(static_cast<std::uint16_t>(i), {});
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(writer.Close());
+    }
+    const std::string bytes = folder.Read("big.wav");
+    ASSERT_GT(bytes.size(), 46U);
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(bytes.size() - 46) & ~1U;
+    EXPECT_EQ(bytes.substr(42, 4), Le32(dataBytes));
+    EXPECT_EQ(bytes.substr(4, 4), Le32(dataBytes + 38));
+    DataFileReader reader;
+    WaveFormat format;
+    ASSERT_TRUE(reader.OpenWave(path, &format));
+    EXPECT_EQ(format.samples, dataBytes / 2);
+    const std::vector<std::uint16_t> items = ReadAll(reader);
+    ASSERT_EQ(items.size(), dataBytes / 2);
+    EXPECT_EQ(items.back(), dataBytes / 2 - 1);
 }
 
 }  // namespace

@@ -3,9 +3,17 @@
 // the dialogs and the value entry, data files, and what the Script Handler lists for compile errors, a script
 // too large, a file that cannot be opened. The kit's own frames (download, start, stop) are checked at the
 // end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -14,9 +22,11 @@
 
 #include "kit/kit_interface.h"
 #include "script/script_console.h"
+#include "script/script_session.h"
 #include "script_test_support.h"
 #include "sim/kitsim_control.h"
 #include "tests/support/emulated_kit.h"
+#include "tests/support/run_program.h"
 
 namespace ts8840::script {
 namespace {
@@ -185,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error Data index out of range at line 3\n"},
         ErrorCase{"StackOverflow", "rec jsr rec\n", "Error Stack overflow at line 1\n"},
         ErrorCase{"StackUnderflow", " disp \"x\"\n return\n", "x\nError Stack underflow at line 2\n"},
-        ErrorCase{"InvalidJumpDestination", "x word 0\n jmpc x = 0 nowhere\n stop\n",
+        ErrorCase{"InvalidJumpDestination", "x word 0\n jmpc x = 0 x\n stop\n",
                   "Error Invalid jump destination at line 2\n"},
         ErrorCase{"ReadPastEndOfFile",
                   "n word 0\nx word 0\n fopenr \"one.txt\" \"%d\" n\n filer x\n filer x\n stop\n",
@@ -212,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DataFileThatCannotBeOpened", "n word 0\n fopenr \"missing.txt\" \"%d\" n\n stop\n",
                   "Error: Unable to open file: missing.txt\n"},
         ErrorCase{"ScanFormatThatIsNotOneInteger", "n word 0\n fopenr \"one.txt\" \"%s\" n\n stop\n",
-                  "Error: Unable to open file: one.txt\n"}));
+                  "Error: Invalid scan format: %s\n"},
+        ErrorCase{"ScanFormatOfAMissingFile", "n word 0\n fopenr \"missing.txt\" \"%5.2f\" n\n stop\n",
+                  "Error: Invalid scan format: %5.2f\n"}));
 
 // ---- The value-entry dialog ----
 
@@ -313,6 +325,67 @@ TEST_F(ScriptRunTest, Exactly4096CommandsRun) {
     EXPECT_EQ(RunScript(source), std::string(kRunning) + "4094\n" + kFinished);
 }
 
+TEST_F(ScriptRunTest, Exactly4096CommandsWithoutTheirOwnStopAreTooLarge) {
+    // The runner's final stop would be command 4097: nothing is sent to the kit.
+    std::string source = "x word 0\n";
+    for (int i = 0; i < 4096; ++i) {
+        source += " add 1 x\n";
+    }
+    const std::filesystem::path path = m_folder.Write("test.ksc", source);
+    kit::CKitInterface kit;
+    ASSERT_TRUE(EmulatedKitSession::OpenRunning(kit));
+    const std::int64_t commandsBefore = kitsim_commands_seen();
+    std::istringstream in;
+    std::ostringstream out;
+    ScriptConsole console(kit);
+    EXPECT_EQ(console.Run(path.string(), in, out), ConsoleRunResult::kDone);
+    EXPECT_EQ(out.str(), "Error Script too large\n");
+    EXPECT_EQ(kitsim_commands_seen(), commandsBefore);
+}
+
+TEST_F(ScriptRunTest, Exactly4096CommandsJumpingPastTheirStopAreTooLarge) {
+    std::string source = "x word 0\n";
+    for (int i = 0; i < 4093; ++i) {
+        source += " add 1 x\n";
+    }
+    source += " jmp end\n disp \"%u\" x\n stop\nend\n";
+    EXPECT_EQ(RunScript(source), "Error Script too large\n");
+}
+
+TEST_F(ScriptRunTest, AScriptNeedingString256IsRefused) {
+    std::string source;
+    for (int i = 0; i < 256; ++i) {
+        source += " disp \"keep" + std::to_string(i) + "\"\n";
+    }
+    source += " fopenw \"new_log.txt\"\n filew \"x\"\n stop\n";
+    EXPECT_EQ(RunScript(source), "Line 257: Error too many strings (at most 256)\n");
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "new_log.txt"));
+}
+
+TEST_F(ScriptRunTest, AWriteThatFailsWhenTheFileIsClosedIsReported) {
+    const std::filesystem::path path =
+        m_folder.Write("test.ksc",
+                       " fopenw \"log.txt\"\n filew \"a line of the log, not short\"\n"
+                       " filew \"a line of the log, not short\"\n filew \"a line of the log\"\n"
+                       " filew \"a line of the log, not short\"\n stop\n");
+    std::string output;
+    {
+        testing::FileSizeLimit limit(64);
+        output = RunFile(path, "");
+    }
+    EXPECT_EQ(output, std::string(kRunning) + "Error: Unable to store data: log.txt\n");
+}
+
+TEST_F(ScriptRunTest, AFolderNamedLikeADataFileDoesNotOpen) {
+    for (const char* name : {"data.bin", "data.txt", "data.wav"}) {
+        std::filesystem::create_directory(m_folder.Path() / name);
+        EXPECT_EQ(
+            RunScript(std::string("n word 0\n fopenr \"") + name + "\" \"%d\" n\n disp \"%u\" n\n stop\n"),
+            std::string(kRunning) + "Error: Unable to open file: " + name + "\n")
+            << name;
+    }
+}
+
 TEST_F(ScriptRunTest, AScriptThatCannotBeOpenedIsReported) {
     EXPECT_EQ(RunFile(m_folder.Path() / "none.ksc", ""), "Error - Unable to open file\n");
 }
@@ -393,13 +466,174 @@ TEST_F(ScriptRunTest, RegisterAccessesGoToTheCurrentDeviceAndIntoTheTrace) {
 }
 
 TEST_F(ScriptRunTest, AKitThatStopsAnsweringAtTheEndIsACommunicationFailure) {
-    // The download and the start are the kit's last four commands: the trace query after the End gets
-    // nothing.
-    kitsim_set_stop_after(4);
+    // The download, the check after it and the start are the kit's last five commands: the trace query after
+    // the End gets nothing.
+    kitsim_set_stop_after(5);
     bool kitFailed = false;
     EXPECT_EQ(RunFile(m_folder.Write("test.ksc", " disp \"x\"\n stop\n"), "", &kitFailed),
               std::string(kRunning) + "x\n");
     EXPECT_TRUE(kitFailed);
+}
+
+TEST_F(ScriptRunTest, AKitThatStopsAnsweringDuringTheDownloadIsACommunicationFailure) {
+    // Two of the three download frames are taken; the check after the download gets nothing, so the script is
+    // never started and nothing waits for its requests.
+    kitsim_set_stop_after(2);
+    bool kitFailed = false;
+    EXPECT_EQ(
+        RunFile(m_folder.Write("test.ksc", " fopenw \"log.txt\"\n filew \"x\"\n stop\n"), "", &kitFailed),
+        "");
+    EXPECT_TRUE(kitFailed);
+}
+
+// A run stopped by SIGINT or SIGTERM, in the built program: a script that writes a text log for ever. The
+// signal aborts the run, the file is finished, then the signal ends the program.
+class StopSignalTest : public ScriptRunFixture, public ::testing::TestWithParam<int> {};
+
+TEST_P(StopSignalTest, FinishesEveryFileThenEndsTheProgram) {
+    const std::filesystem::path script =
+        m_folder.Write("forever.ksc",
+                       "n word 0\n fopenw \"log.txt\"\nloop add 1 n\n filew \"item %u of the log\" n\n"
+                       " microdelay 20\n jmp loop\n");
+    int input[2] = {-1, -1};
+    ASSERT_EQ(pipe(input), 0);
+    const std::string program = ts8840::testing::ProgramPath();
+    const std::string folder = m_folder.Path().string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int nothing = open("/dev/null", O_WRONLY);
+        dup2(input[0], 0);
+        dup2(nothing, 1);
+        dup2(nothing, 2);
+        close(input[1]);
+        if (chdir(folder.c_str()) == 0) {
+            execl(program.c_str(), program.c_str(), "--emulator", "console", static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    close(input[0]);
+    const std::string command = "run " + script.string() + "\n";
+    ASSERT_EQ(write(input[1], command.data(), command.size()), static_cast<ssize_t>(command.size()));
+    const std::filesystem::path log = m_folder.Path() / "log.txt";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code error;
+    while ((!std::filesystem::exists(log, error) || std::filesystem::file_size(log, error) < 20000) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, GetParam());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(input[1]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), GetParam());
+    // The log is whole: every item written, each on its line, the last one too.
+    const std::string text = m_folder.Read("log.txt");
+    ASSERT_GT(text.size(), 20000U);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < text.size(); ++lines) {
+        const std::size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        ASSERT_EQ(text.substr(at, end - at), "item " + std::to_string(lines + 1) + " of the log");
+        at = end + 2;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
+
+// ---- Abort, as the page does it: messages handled one at a time from a queue ----
+
+// Lists every results line and answers no dialog.
+class ListingView : public IScriptSessionView {
+public:
+    void ResultsCleared() override {}
+    void FirstResultRemoved() override {}
+    void LastResultReplaced(const std::string& text, bool) override { lines.back() = text; }
+    void ResultAppended(const std::string& text, bool) override { lines.push_back(text); }
+    void ControlsChanged(const ScriptControls&) override {}
+    void SetSheetLocked(bool) override {}
+    void ShowError(const std::string& text) override { lines.push_back(text); }
+    void CommunicationFailure() override { failed = true; }
+    bool ScriptMessageBox(const std::string&) override { return true; }
+    YesNoAnswer ScriptYesNo(const std::string&) override { return YesNoAnswer::kYes; }
+    std::optional<std::string> ScriptEntry(const std::string&, const std::string& text) override {
+        return text;
+    }
+    void Pause(int milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+
+    std::vector<std::string> lines;
+    bool failed = false;
+};
+
+class QueuedEvents : public IScriptRunnerEvents {
+public:
+    void Post(const ScriptMessage& message) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.push_back(message);
+    }
+    // The next message, or nothing when none came within 5 s.
+    std::optional<ScriptMessage> Take() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (!m_messages.empty()) {
+                    ScriptMessage message = m_messages.front();
+                    m_messages.pop_front();
+                    return message;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<ScriptMessage> m_messages;
+};
+
+TEST_F(ScriptRunTest, AbortReturnsAtOnceListsEverythingAndTheAbortLine) {
+    const std::filesystem::path path =
+        m_folder.Write("fast.ksc", "n word 0\nloop add 1 n\n disp \"line %u\" n\n jmp loop\n");
+    kit::CKitInterface kit;
+    ASSERT_TRUE(EmulatedKitSession::OpenRunning(kit));
+    ListingView view;
+    QueuedEvents events;
+    ScriptSession session(kit, view, events);
+    session.ScriptChosen(path, true);
+    ASSERT_EQ(session.Run(), RunOutcome::kStarted);
+    while (view.lines.size() < 200) {
+        const auto message = events.Take();
+        ASSERT_TRUE(message.has_value());
+        session.Handle(*message);
+    }
+    session.Abort();
+    // Nothing was waited for: the run ends when the kit's End is handled.
+    EXPECT_TRUE(session.IsRunning());
+    while (session.IsRunning() && !session.Failed()) {
+        const auto message = events.Take();
+        ASSERT_TRUE(message.has_value());
+        session.Handle(*message);
+    }
+    EXPECT_FALSE(view.failed);
+    ASSERT_GE(view.lines.size(), 202U);
+    EXPECT_EQ(view.lines[0], "Script running...");
+    // Every line the kit sent before its End is listed, none lost, then the abort line.
+    for (std::size_t i = 1; i + 1 < view.lines.size(); ++i) {
+        ASSERT_EQ(view.lines[i], "line " + std::to_string(i)) << i;
+    }
+    const std::string last = view.lines.back();
+    EXPECT_TRUE(last == "Script aborted at line 2" || last == "Script aborted at line 3" ||
+                last == "Script aborted at line 4")
+        << last;
 }
 
 // ---- The kit's side of the frames ----

@@ -236,11 +236,12 @@ TEST_F(ScriptRunnerTest, AFileThatCannotBeOpenedEndsTheRunWithItsName) {
     EXPECT_TRUE(EmulatedKitSession::HostBytes().empty());
 }
 
-TEST_F(ScriptRunnerTest, AScanFormatOtherThanOneIntegerConversionIsAnOpenFailure) {
+TEST_F(ScriptRunnerTest, AScanFormatOtherThanOneIntegerConversionIsAnOpenFailureNamingTheFormat) {
     m_folder.Write("values.txt", "1\n");
     Inject({0x7E, 5, 0, 5});
     ASSERT_TRUE(m_events.WaitFor(ScriptMessageKind::kFOpenError));
-    EXPECT_EQ(m_events.Messages()[0].first, 0U);
+    EXPECT_EQ(m_events.Messages()[0].first, 5U);
+    EXPECT_EQ(m_events.Messages()[0].second, kOpenFailedOnFormat);
 }
 
 TEST_F(ScriptRunnerTest, AWaveFileNeverClosedByTheScriptGetsItsHeaderAtTheEnd) {

@@ -13,7 +13,7 @@
 namespace ts8840::script::testing {
 
 class TempFolder {
-  public:
+public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -24,8 +24,22 @@ class TempFolder {
     std::filesystem::path Write(const std::string& name, std::string_view content) const;
     [[nodiscard]] std::string Read(const std::string& name) const;
 
-  private:
+private:
     std::filesystem::path m_path;
+};
+
+// While it lives, a write that would make a file of this process larger than the limit fails as on a full
+// device (the signal such a write raises is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uint64_t m_previousLimit = 0;
+    void (*m_previousHandler)(int) = nullptr;
 };
 
 struct CompileResult {

@@ -60,6 +60,7 @@ private slots:
     void okWithASilentKitEndsTheProgram();
     void setName_data();
     void setName();
+    void eepromFaultsEndTheProgramWithTheirMessage();
     void aboutShowsTheFirmwaresRecord();
     void aboutOpensWhenTheKitDoesNotAnswer();
 };
@@ -240,6 +241,32 @@ void TestOptions::setName() {
     QCOMPARE(harness.Ui().MessageTexts(), QStringList());
     QVERIFY(!harness.Ui().QuitRequested());
     QVERIFY(options->isVisible());
+}
+
+// A user area that cannot be written ("Set Name"), and an EEPROM that cannot be read at start-up: each
+// shows its message and ends the program.
+void TestOptions::eepromFaultsEndTheProgramWithTheirMessage() {
+    {
+        kitsim_set_kit_name("BENCH1");
+        SheetHarness harness(OnEmulator());
+        QVERIFY(harness.StartAndWait());
+        COptionsDlg* options = harness.Sheet().OptionsDialog();
+        options->LoadFromSheet();
+        options->show();
+        kitsim_set_eeprom_faults(0, 1);
+        options->NameEdit()->clear();
+        QTest::keyClicks(options->NameEdit(), QStringLiteral("LAB2"));
+        QTest::mouseClick(options->SetNameButton(), Qt::LeftButton);
+        QCOMPARE(harness.Ui().MessageTexts(), QStringList{QStringLiteral("Error - Writting FTDIs EEPROM")});
+        QVERIFY(harness.Ui().QuitRequested());
+        QCOMPARE(QString::fromLatin1(harness.Kit().KitName()), QStringLiteral("BENCH1"));
+    }
+    kitsim_reset();
+    kitsim_set_eeprom_faults(1, 0);
+    SheetHarness harness(OnEmulator());
+    QVERIFY(harness.Start());
+    QVERIFY(QTest::qWaitFor([&] { return harness.Ui().QuitRequested(); }, 10000));
+    QVERIFY(harness.Ui().MessageTexts().contains(QStringLiteral("Error - Reading FTDIs EEPROM")));
 }
 
 void TestOptions::aboutShowsTheFirmwaresRecord() {

@@ -69,6 +69,10 @@ struct Entries {
     Status (*eeUaRead)(Handle, std::uint8_t*, std::uint32_t, std::uint32_t*);
     Status (*eeUaWrite)(Handle, std::uint8_t*, std::uint32_t);
     Status (*getLibraryVersion)(std::uint32_t*);
+    Status (*purge)(Handle, std::uint32_t);
+    Status (*setFlowControl)(Handle, std::uint16_t, std::uint8_t, std::uint8_t);
+    Status (*setRts)(Handle);
+    Status (*clrRts)(Handle);
 };
 
 template <typename F>
@@ -106,7 +110,7 @@ std::uint32_t Be32(const Bytes& b, std::size_t at) {
 }
 
 class EmulatedKitTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         // The kit reads these on reset; a developer's own settings must not change what the tests see.
         for (const char* name :
@@ -136,6 +140,12 @@ class EmulatedKitTest : public ::testing::Test {
         Bind(m_library, "FT_EE_UARead", &m_fn.eeUaRead);
         Bind(m_library, "FT_EE_UAWrite", &m_fn.eeUaWrite);
         Bind(m_library, "FT_GetLibraryVersion", &m_fn.getLibraryVersion);
+        Bind(m_library, "FT_Purge", &m_fn.purge);
+        Bind(m_library, "FT_SetFlowControl", &m_fn.setFlowControl);
+        Bind(m_library, "FT_SetRts", &m_fn.setRts);
+        Bind(m_library, "FT_ClrRts", &m_fn.clrRts);
+        // Timing is proved by its own tests; the byte-by-byte tests send without the host's pauses.
+        kitsim_set_timing(0, 0, 0);
     }
 
     void TearDown() override {
@@ -145,11 +155,19 @@ class EmulatedKitTest : public ::testing::Test {
         }
     }
 
+    // Opens the kit with the line settings the host makes: time-outs, latency, RTS/CTS, RTS, purge.
     void Open() {
-        char description[] = "KT5120 Evaluation Kit";
-        ASSERT_EQ(m_fn.openEx(description, kOpenByDescription, &m_handle), kOk);
+        OpenBare();
         ASSERT_EQ(m_fn.setTimeouts(m_handle, 5000, 5000), kOk);
         ASSERT_EQ(m_fn.setLatencyTimer(m_handle, 1), kOk);
+        ASSERT_EQ(m_fn.setFlowControl(m_handle, 0x0100, 0, 0), kOk);
+        ASSERT_EQ(m_fn.setRts(m_handle), kOk);
+        ASSERT_EQ(m_fn.purge(m_handle, 3), kOk);
+    }
+
+    void OpenBare() {
+        char description[] = "KT5120 Evaluation Kit";
+        ASSERT_EQ(m_fn.openEx(description, kOpenByDescription, &m_handle), kOk);
     }
 
     void BootSettings() {
@@ -204,7 +222,9 @@ class EmulatedKitTest : public ::testing::Test {
                          0x00, 0x40, 0x9A, 0x21, 0x10, 0x00, 0x65, 0x01, 0xDF, 0xFF, 0xFF, 0xF8,
                          0x05, 0x00, 0x00, 0x53, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
         SendSection(0xC0002000, stub);
+        Pause();
         Send({'#', 's', 0xC0, 0x00, 0x20, 0x00});
+        Pause();
         const std::size_t sections = (std::size_t{file[2]} << 8) | file[3];
         for (std::size_t i = 0; i < sections; ++i) {
             const std::size_t at = 52 + 48 * i;
@@ -212,6 +232,7 @@ class EmulatedKitTest : public ::testing::Test {
             if (offset != 0) {
                 const std::uint32_t size = Be32(file, at + 24);
                 SendSection(Be32(file, at + 16), Bytes(file.begin() + offset, file.begin() + offset + size));
+                Pause();
             }
         }
         Send({'#', 'w', 0x00, 0x00, 0x05, 0x00, 0x00, 0x01});
@@ -221,6 +242,13 @@ class EmulatedKitTest : public ::testing::Test {
         Send({'#', 's', 0xC0, 0x00, 0x20, 0x20});
     }
 
+    void Pause() {
+        if (m_pause) {
+            m_pause();
+        }
+    }
+
+    std::function<void()> m_pause;  // the host's pauses in Download; none by default
     void* m_library = nullptr;
     Entries m_fn{};
     Handle m_handle = nullptr;
@@ -518,6 +546,203 @@ INSTANTIATE_TEST_SUITE_P(
                       DownloadCase{"NoStub", [] { return ts8840::sim::FirmwareFileOptions{}; }, true, false}),
     [](const auto& info) { return std::string{info.param.name}; });
 
+// The boot loader runs only a download made in order: the whole stub, its start, the sections, the
+// variant word, the firmware start.
+struct OrderCase {
+    const char* name;
+    int stubWords;
+    bool sectionsBeforeStub;
+    bool variantWord;
+};
+
+class DownloadOrderTest : public EmulatedKitTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(DownloadOrderTest, RefusesWhatIsOutOfOrder) {
+    const OrderCase& c = GetParam();
+    Open();
+    BootSettings();
+    const Bytes file = ReadFile(KITSIM_FIRMWARE_PATH);
+    const Bytes stub{0xED, 0x60, 0x79, 0x14, 0x65, 0x43, 0xC7, 0xFF, 0x03, 0x00, 0x79, 0x14,
+                     0x65, 0xB1, 0xFF, 0x97, 0xBE, 0xFE, 0x03, 0x00, 0x67, 0x21, 0x30, 0x00,
+                     0x6F, 0xFC, 0x9A, 0x21, 0x10, 0x00, 0x03, 0x00, 0x67, 0x21, 0x20, 0x00,
+                     0x00, 0x40, 0x9A, 0x21, 0x10, 0x00, 0x65, 0x01, 0xDF, 0xFF, 0xFF, 0xF8,
+                     0x05, 0x00, 0x00, 0x53, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    auto sections = [&] {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::size_t at = 52 + 48 * i;
+            const std::uint32_t offset = Be32(file, at + 28);
+            if (offset != 0) {
+                SendSection(Be32(file, at + 16),
+                            Bytes(file.begin() + offset, file.begin() + offset + Be32(file, at + 24)));
+            }
+        }
+    };
+    if (c.sectionsBeforeStub) {
+        sections();
+    }
+    SendSection(0xC0002000, Bytes(stub.begin(), stub.begin() + c.stubWords * 4));
+    Send({'#', 's', 0xC0, 0x00, 0x20, 0x00});
+    if (!c.sectionsBeforeStub) {
+        sections();
+    }
+    if (c.variantWord) {
+        Send({'#', 'w', 0x00, 0x00, 0x05, 0x00, 0x00, 0x01, 0x01, 0x01, 0x01, 0x01});
+    }
+    Send({'#', 's', 0xC0, 0x00, 0x20, 0x20});
+    EXPECT_EQ(kitsim_firmware_running(), 0);
+    EXPECT_EQ(Exchange(FromText("#v")), FromText("Rorizeza E1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, DownloadOrderTest,
+                         ::testing::Values(OrderCase{"StubOf13Words", 13, false, true},
+                                           OrderCase{"SectionsBeforeTheStub", 15, true, true},
+                                           OrderCase{"NoVariantWord", 15, false, false}),
+                         [](const auto& info) { return std::string{info.param.name}; });
+
+// The boot loader needs time to store a section and the firmware to start: bytes sent meanwhile are lost.
+TEST_F(EmulatedKitTest, DownloadWithoutThePausesLosesBytes) {
+    kitsim_set_timing(100, 20, 0);
+    Open();
+    BootSettings();
+    Download(ReadFile(KITSIM_FIRMWARE_PATH), 0x01);
+    EXPECT_EQ(kitsim_firmware_running(), 0);
+}
+
+TEST_F(EmulatedKitTest, DownloadWithThePausesOnTheKitClockStarts) {
+    kitsim_set_timing(100, 20, 0);
+    Open();
+    BootSettings();
+    m_pause = [] { kitsim_advance_clock_us(30000); };
+    Download(ReadFile(KITSIM_FIRMWARE_PATH), 0x01);
+    ASSERT_EQ(kitsim_firmware_running(), 1);
+    RunSettings();
+    EXPECT_EQ(Exchange({0x7E, 0x19}), Bytes{}) << "the firmware is still starting";
+    kitsim_advance_clock_us(20000);
+    EXPECT_EQ(Exchange({0x7E, 0x19}), (Bytes{0x7E, 0x15}));
+}
+
+// ---- The bridge as the host must set it ----
+
+TEST_F(EmulatedKitTest, FreshHandleReadsWaitUntilTimeoutsAreSet) {
+    OpenBare();
+    ASSERT_EQ(m_fn.setBaudRate(m_handle, 115200), kOk);
+    ASSERT_EQ(m_fn.setDataCharacteristics(m_handle, 8, 0, 2), kOk);
+    ASSERT_EQ(m_fn.setRts(m_handle), kOk);
+    ASSERT_EQ(m_fn.purge(m_handle, 3), kOk);
+    std::thread injector([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::uint8_t byte = 0x42;
+        kitsim_inject(&byte, 1);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::uint8_t byte = 0;
+    std::uint32_t received = 0;
+    EXPECT_EQ(m_fn.read(m_handle, &byte, 1, &received), kOk);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    injector.join();
+    EXPECT_EQ(received, 1u);
+    EXPECT_EQ(byte, 0x42);
+    EXPECT_GE(waited, std::chrono::milliseconds(150)) << "no virtual time-out before FT_SetTimeouts";
+    ASSERT_EQ(m_fn.setTimeouts(m_handle, 5000, 5000), kOk);
+    EXPECT_EQ(m_fn.read(m_handle, &byte, 1, &received), kOk);
+    EXPECT_EQ(received, 0u);
+}
+
+TEST_F(EmulatedKitTest, StaleBytesWaitUntilThePurge) {
+    OpenBare();
+    ASSERT_EQ(m_fn.setTimeouts(m_handle, 5000, 5000), kOk);
+    std::uint32_t count = 0;
+    ASSERT_EQ(m_fn.getQueueStatus(m_handle, &count), kOk);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(m_fn.purge(m_handle, 1), kOk);
+    ASSERT_EQ(m_fn.getQueueStatus(m_handle, &count), kOk);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(EmulatedKitTest, KitSendsOnlyWhileRtsLetsIt) {
+    kitsim_start_firmware();
+    OpenBare();
+    ASSERT_EQ(m_fn.setTimeouts(m_handle, 5000, 5000), kOk);
+    ASSERT_EQ(m_fn.purge(m_handle, 3), kOk);
+    RunSettings();
+    EXPECT_EQ(Exchange({0x7E, 0x19}), Bytes{});
+    ASSERT_EQ(m_fn.setRts(m_handle), kOk);
+    EXPECT_EQ(Pending(), (Bytes{0x7E, 0x15}));
+}
+
+TEST_F(EmulatedKitTest, WithoutFlowControlALongWriteOverrunsTheKit) {
+    kitsim_start_firmware();
+    OpenBare();
+    ASSERT_EQ(m_fn.setTimeouts(m_handle, 5000, 5000), kOk);
+    ASSERT_EQ(m_fn.setRts(m_handle), kOk);
+    ASSERT_EQ(m_fn.purge(m_handle, 3), kOk);
+    RunSettings();
+    Bytes writes;
+    for (int i = 0; i < 20; ++i) {
+        writes.insert(writes.end(), {0x7E, 0x02, static_cast<std::uint8_t>(i), 0x55, 0x01});
+    }
+    const Bytes acks = Exchange(writes);
+    EXPECT_EQ(acks.size(), 12u) << "64 bytes reach the kit: 12 whole frames";
+    EXPECT_EQ(kitsim_get_register(1, 13), 0);
+}
+
+TEST_F(EmulatedKitTest, EepromCallsCheckTheirArguments) {
+    Open();
+    char manufacturer[64];
+    char id[64];
+    char description[64];
+    char serial[64];
+    ProgramData data{};
+    data.signature1 = 0;
+    data.signature2 = 0xFFFFFFFF;
+    data.version = 5;
+    data.manufacturer = manufacturer;
+    data.manufacturerId = id;
+    data.description = description;
+    data.serialNumber = serial;
+    EXPECT_EQ(m_fn.eeRead(m_handle, &data), kOk);
+    data.signature2 = 0;
+    EXPECT_EQ(m_fn.eeRead(m_handle, &data), 6u);
+    data.signature2 = 0xFFFFFFFF;
+    data.version = 6;
+    EXPECT_EQ(m_fn.eeRead(m_handle, &data), 6u);
+    std::uint8_t area[80] = {};
+    std::uint32_t got = 0;
+    EXPECT_EQ(m_fn.eeUaRead(m_handle, area, 64, &got), kOk);
+    EXPECT_EQ(got, 64u);
+    EXPECT_EQ(m_fn.eeUaRead(m_handle, area, 65, &got), 6u);
+
+    data.version = 5;
+    kitsim_set_eeprom_faults(1, 1);
+    EXPECT_EQ(m_fn.eeRead(m_handle, &data), 11u);
+    EXPECT_EQ(m_fn.eeUaRead(m_handle, area, 8, &got), 11u);
+    EXPECT_EQ(m_fn.eeUaWrite(m_handle, area, 8), 12u);
+}
+
+TEST_F(EmulatedKitTest, UnpluggedDeviceFailsEveryCallFromTheNth) {
+    Open();  // open, time-outs, latency, flow control, RTS, purge: 6 calls
+    kitsim_set_unplug_after(8);
+    std::uint32_t count = 0;
+    EXPECT_EQ(m_fn.getQueueStatus(m_handle, &count), kOk);
+    EXPECT_EQ(m_fn.getQueueStatus(m_handle, &count), 4u);
+    EXPECT_EQ(m_fn.setBaudRate(m_handle, 115200), 4u);
+    char description[] = "KT5120 Evaluation Kit";
+    Handle other = nullptr;
+    EXPECT_EQ(m_fn.openEx(description, kOpenByDescription, &other), 2u);
+}
+
+TEST_F(EmulatedKitTest, ResetButtonWakesASilentBootLoaderAfterStrayBytes) {
+    kitsim_set_boot_silent_polls(-1);
+    kitsim_set_stray_bytes(3);
+    Open();
+    BootSettings();
+    EXPECT_EQ(Exchange(FromText("#v")), (Bytes{0xF8, 0xF8, 0xF8}));
+    EXPECT_EQ(Exchange(FromText("#v")), Bytes{});
+    kitsim_press_reset();
+    EXPECT_EQ(Pending(), (Bytes{0xF8, 0xF8, 0xF8}));
+    EXPECT_EQ(Exchange(FromText("#v")), FromText("Rorizeza E1"));
+}
+
 // ---- Firmware frames ----
 
 struct FrameCase {
@@ -706,8 +931,41 @@ INSTANTIATE_TEST_SUITE_P(
                    {0x01, 0x00},
                    {0x01, 0x02},
                    {0x04, 0xAA, 0xBB, 0xCC, 0xDD},
-                   {0x04, 0x01, 0x00, 0x00, 0x00}},
-                  {0x7E, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x10}},
+                   {0x01, 0x01},
+                   {0x01, 0x00},
+                   {0x01, 0x00},
+                   {0x01, 0x00}},
+                  {0x7E, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x10}},
+        // What the kit refuses, each with the refusal byte in place of the next pacing byte.
+        PacedCase{"HeaderAsOneBlockRefused",
+                  0,
+                  {0x7E, 0x15, 0x01},
+                  {{0x04, 0x01, 0x00, 0x00, 0x02}},
+                  {0x7E, 0x12, 0x11}},
+        PacedCase{"DataBlockPastTheWordCountRefused",
+                  0,
+                  {0x7E, 0x15, 0x01},
+                  {{0x01, 0x01}, {0x01, 0x00}, {0x01, 0x00}, {0x01, 0x01}, {0x04, 0xAA, 0xBB, 0xCC, 0xDD}},
+                  {0x7E, 0x12, 0x12, 0x12, 0x12, 0x12, 0x11}},
+        PacedCase{"OddDataBlockRefused",
+                  0,
+                  {0x7E, 0x15, 0x01},
+                  {{0x01, 0x01}, {0x01, 0x00}, {0x01, 0x00}, {0x01, 0x02}, {0x03, 0xAA, 0xBB, 0xCC}},
+                  {0x7E, 0x12, 0x12, 0x12, 0x12, 0x12, 0x11}},
+        PacedCase{"EmptyBlockRefused", 0, {0x7E, 0x15, 0x01}, {{0x00}}, {0x7E, 0x12, 0x11}},
+        PacedCase{"JunkWithTheFinalRecordRefused",
+                  0,
+                  {0x7E, 0x15, 0x01},
+                  {{0x01, 0x01}, {0x01, 0x00}, {0x01, 0x00}, {0x02, 0x00, 0xEE}},
+                  {0x7E, 0x12, 0x12, 0x12, 0x12, 0x11}},
+        PacedCase{
+            "EepromCountAsOneBlockRefused", 0, {0x7E, 0x1E, 0x02}, {{0x02, 0x00, 0x02}}, {0x7E, 0x12, 0x11}},
+        PacedCase{"EepromBlockOver32Refused",
+                  0,
+                  {0x7E, 0x1E, 0x02},
+                  {{0x01, 0x00}, {0x01, 0x36}, {0x21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                  {0x7E, 0x12, 0x12, 0x12, 0x11}},
         PacedCase{"EepromProgram",
                   0,
                   {0x7E, 0x1E, 0x02},
@@ -725,7 +983,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // One paced exchange per block: the length byte, then the block; the kit's answer to it.
 class ImageDeviceTest : public EmulatedKitTest {
-  protected:
+protected:
     void SetUp() override {
         EmulatedKitTest::SetUp();
         kitsim_start_firmware();
@@ -743,9 +1001,15 @@ class ImageDeviceTest : public EmulatedKitTest {
             const Bytes reply = Exchange(paced);
             all.insert(all.end(), reply.begin(), reply.end());
         };
+        auto headerBlocks = [&](std::uint16_t first, std::uint16_t second) {
+            for (const std::uint8_t byte :
+                 {static_cast<std::uint8_t>(first >> 8), static_cast<std::uint8_t>(first),
+                  static_cast<std::uint8_t>(second >> 8), static_cast<std::uint8_t>(second)}) {
+                block({byte});
+            }
+        };
         for (const auto& [address, words] : blocks) {
-            block({static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address),
-                   static_cast<std::uint8_t>(words.size() >> 8), static_cast<std::uint8_t>(words.size())});
+            headerBlocks(address, static_cast<std::uint16_t>(words.size()));
             Bytes data;
             for (const std::uint16_t word : words) {
                 data.push_back(static_cast<std::uint8_t>(word >> 8));
@@ -753,7 +1017,7 @@ class ImageDeviceTest : public EmulatedKitTest {
             }
             block(data);
         }
-        block({static_cast<std::uint8_t>(start >> 8), static_cast<std::uint8_t>(start), 0x00, 0x00});
+        headerBlocks(start, 0);
         return all;
     }
     Bytes ReadRegister16(std::uint8_t address, std::uint8_t header) {
@@ -765,7 +1029,8 @@ TEST_F(ImageDeviceTest, QueuesTheReplyWordsOfALoadedImage) {
     // Block 1: 0x0102 0x0304 gives a = 0x0406, b = 0x0102 + 0x0406 = 0x0508; block 2: 0xFFFF 0x0002 gives
     // a = 0x0001, b = 0xFFFF + 0x0001 = 0x0000.
     ASSERT_EQ(StreamImage(0x15, 1, 0x0100, {{0x0100, {0x0102, 0x0304}}, {0x0200, {0xFFFF, 0x0002}}}),
-              (Bytes{0x7E, 0x12, 0x12, 0x12, 0x12, 0x12, 0x10}));
+              (Bytes{0x7E, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12,
+                     0x10}));
     EXPECT_EQ(Exchange({0x7E, 0x04, 0x4F, 0x01}), (Bytes{0x7E, 0x13, 0x09}));
     EXPECT_EQ(ReadRegister16(0x7E, 1), (Bytes{0x7E, 0x14, 0x40, 0x00}));
     const std::vector<Bytes> words{{0x00, 0x01}, {0x00, 0x02}, {0x01, 0x00}, {0x05, 0x08}, {0x04, 0x06},
@@ -781,7 +1046,8 @@ TEST_F(ImageDeviceTest, QueuesTheReplyWordsOfALoadedImage) {
 TEST_F(ImageDeviceTest, FaultsSpoilTheChecksumTheStatusAndTheCompletion) {
     kitsim_set_wrong_checksum(1);
     kitsim_set_load_status_reads(2);
-    ASSERT_EQ(StreamImage(0x15, 2, 0x0100, {{0x0100, {0x0102, 0x0304}}}), (Bytes{0x7E, 0x12, 0x12, 0x12, 0x10}));
+    ASSERT_EQ(StreamImage(0x15, 2, 0x0100, {{0x0100, {0x0102, 0x0304}}}),
+              (Bytes{0x7E, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x10}));
     EXPECT_EQ(ReadRegister16(0x7E, 2), (Bytes{0x7E, 0x14, 0x00, 0x00}));
     EXPECT_EQ(ReadRegister16(0x7E, 2), (Bytes{0x7E, 0x14, 0x00, 0x00}));
     EXPECT_EQ(ReadRegister16(0x7E, 2), (Bytes{0x7E, 0x14, 0x40, 0x00}));
@@ -793,12 +1059,12 @@ TEST_F(ImageDeviceTest, FaultsSpoilTheChecksumTheStatusAndTheCompletion) {
 
     kitsim_set_load_status_reads(-1);
     kitsim_set_wrong_completion(2);
-    EXPECT_EQ(StreamImage(0x15, 2, 0x0200, {}), (Bytes{0x7E, 0x12, 0x15}));
+    EXPECT_EQ(StreamImage(0x15, 2, 0x0200, {}), (Bytes{0x7E, 0x12, 0x12, 0x12, 0x12, 0x15}));
     std::uint32_t count = 0;
     std::uint16_t start = 0;
     ASSERT_EQ(kitsim_image_info(2, 0, &count, &start), 1);
     EXPECT_EQ(start, 0x0100) << "a wrong completion keeps the image the device had";
-    ASSERT_EQ(StreamImage(0x15, 2, 0x0300, {}), (Bytes{0x7E, 0x12, 0x10}));
+    ASSERT_EQ(StreamImage(0x15, 2, 0x0300, {}), (Bytes{0x7E, 0x12, 0x12, 0x12, 0x12, 0x10}));
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(ReadRegister16(0x7E, 2), (Bytes{0x7E, 0x14, 0x00, 0x00}));
     }
@@ -808,10 +1074,12 @@ TEST_F(ImageDeviceTest, OnlyARunningThickStubProgramsTheSerialMemory) {
     EXPECT_EQ(Exchange({0x7E, 0x17, 0x01}), (Bytes{0x7E, 0x11}));
     EXPECT_EQ(Exchange({0x7E, 0x16, 0x01}), (Bytes{0x7E, 0x15}));
 
-    ASSERT_EQ(StreamImage(0x15, 1, 0xF000, {{0xF000, {0x0007}}}), (Bytes{0x7E, 0x12, 0x12, 0x12, 0x10}));
+    ASSERT_EQ(StreamImage(0x15, 1, 0xF000, {{0xF000, {0x0007}}}),
+              (Bytes{0x7E, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x10}));
     EXPECT_EQ(kitsim_thick_stub_running(1), 1);
     EXPECT_EQ(kitsim_thick_stub_running(2), 0);
-    ASSERT_EQ(StreamImage(0x17, 1, 0x0020, {{0x1000, {0x1234}}}), (Bytes{0x7E, 0x12, 0x12, 0x12, 0x10}));
+    ASSERT_EQ(StreamImage(0x17, 1, 0x0020, {{0x1000, {0x1234}}}),
+              (Bytes{0x7E, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x10}));
     std::uint32_t words = 0;
     std::uint16_t start = 0;
     ASSERT_EQ(kitsim_image_info(1, 1, &words, &start), 1);
@@ -828,6 +1096,36 @@ TEST_F(ImageDeviceTest, OnlyARunningThickStubProgramsTheSerialMemory) {
     }
     EXPECT_EQ(ReadRegister16(0x4D, 1), (Bytes{0x7E, 0x14, 0x03, 0x40}));
     EXPECT_EQ(ReadRegister16(0x4D, 1), (Bytes{0x7E, 0x14, 0x12, 0x34}));
+}
+
+TEST_F(ImageDeviceTest, RefusalsAndReadsPastTheRepliesAreHostErrorsWithTheirReasonLogged) {
+    const std::string path = ::testing::TempDir() + "kitsim_refusal.log";
+    ASSERT_EQ(kitsim_set_wire_log(path.c_str()), 1);
+    EXPECT_EQ(Exchange({0x7E, 0x15, 0x01}), (Bytes{0x7E, 0x12}));
+    EXPECT_EQ(Exchange({0x04, 0x01, 0x00, 0x00, 0x02}), (Bytes{0x11}));
+    EXPECT_EQ(kitsim_host_errors(), 1);
+    const std::uint16_t words[] = {0x1234};
+    kitsim_queue_reply_words(1, words, 1);
+    kitsim_set_register(1, 0x4D, 0x5555);
+    EXPECT_EQ(ReadRegister16(0x4D, 1), (Bytes{0x7E, 0x14, 0x12, 0x34}));
+    EXPECT_EQ(ReadRegister16(0x4D, 1), (Bytes{0x7E, 0x14, 0x00, 0x00}))
+        << "a drained queue, not the register";
+    EXPECT_EQ(kitsim_host_errors(), 2);
+    ASSERT_EQ(kitsim_set_wire_log(nullptr), 1);
+    std::ifstream in(path);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(log.find(" ! refused: header byte 1 of a block came in a block of 4 bytes, not 1\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" ! host error: $4D read with no reply word queued\n"), std::string::npos) << log;
+}
+
+TEST_F(ImageDeviceTest, LoadStatusComesAfterTheDevicesDelay) {
+    kitsim_set_timing(0, 0, 50000);
+    ASSERT_EQ(StreamImage(0x15, 1, 0x0100, {}), (Bytes{0x7E, 0x12, 0x12, 0x12, 0x12, 0x10}));
+    EXPECT_EQ(ReadRegister16(0x7E, 1), (Bytes{0x7E, 0x14, 0x00, 0x00}));
+    kitsim_advance_clock_us(50000);
+    EXPECT_EQ(ReadRegister16(0x7E, 1), (Bytes{0x7E, 0x14, 0x40, 0x00}));
 }
 
 TEST_F(ImageDeviceTest, PresetReplyWordsAndTheirCount) {

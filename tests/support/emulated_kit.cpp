@@ -3,17 +3,29 @@
 
 namespace ts8840::testing {
 
-std::string EmulatorPath() { return TS8840_KITSIM_PATH; }
-std::string EmulatorWithoutCyclePortPath() { return TS8840_KITSIM_NO_CYCLEPORT_PATH; }
-std::string FirmwareFolder() { return TS8840_FIRMWARE_FOLDER; }
+std::string EmulatorPath() {
+    return TS8840_KITSIM_PATH;
+}
+std::string EmulatorWithoutCyclePortPath() {
+    return TS8840_KITSIM_NO_CYCLEPORT_PATH;
+}
+std::string FirmwareFolder() {
+    return TS8840_FIRMWARE_FOLDER;
+}
 
-EmulatedKitSession::EmulatedKitSession() { kitsim_reset(); }
-EmulatedKitSession::~EmulatedKitSession() { kitsim_reset(); }
+EmulatedKitSession::EmulatedKitSession() {
+    kitsim_reset();
+}
+EmulatedKitSession::~EmulatedKitSession() {
+    kitsim_reset();
+}
 
 void EmulatedKitSession::Prepare(kit::CKitInterface& kit) {
     kit.Link().SetLibraryPath(EmulatorPath());
     kit.SetFirmwareFolder(FirmwareFolder());
-    kit.SetSleeper([](int) {});
+    // The host's pauses pass on the kit's clock instead of the test's: a pause the host left out would
+    // still lose bytes, as on a real kit.
+    kit.SetSleeper([](int ms) { kitsim_advance_clock_us(static_cast<std::uint64_t>(ms) * 1000); });
 }
 
 bool EmulatedKitSession::OpenRunning(kit::CKitInterface& kit) {
@@ -33,6 +45,8 @@ std::vector<std::uint8_t> EmulatedKitSession::HostBytes() {
     return bytes;
 }
 
-void EmulatedKitSession::ClearHostBytes() { kitsim_clear_host_bytes(); }
+void EmulatedKitSession::ClearHostBytes() {
+    kitsim_clear_host_bytes();
+}
 
 }  // namespace ts8840::testing

@@ -44,7 +44,8 @@ public:
     EmulatedKitSession(const EmulatedKitSession&) = delete;
     EmulatedKitSession& operator=(const EmulatedKitSession&) = delete;
 
-    // Points the kit at the emulated library, the sample firmware and instant loader pauses.
+    // Points the kit at the emulated library and the sample firmware; the loader's pauses advance the kit's
+    // clock instead of taking real time.
     static void Prepare(kit::CKitInterface& kit);
     // Loads the library, opens the kit and puts it straight into its running firmware at the run
     // speed, without the boot-loader download (for tests of what comes after start-up).
