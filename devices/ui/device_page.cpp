@@ -2,6 +2,7 @@
 // buttons in rows, each group's buttons under it, the groups in columns in the page's order.
 #include "devices/ui/device_page.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -38,6 +40,7 @@ constexpr int kDisplayColumnGap = 16;
 constexpr int kFreeFieldChars = 10;
 constexpr int kFieldSpareChars = 2;
 constexpr int kSliderMinimumWidth = 120;
+constexpr int kSliderTicks = 16;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -183,6 +186,9 @@ QGroupBox* CDevicePage::BuildGroup(const std::string& caption) {
                 displayGrid->setColumnMinimumWidth(column - 1, kDisplayColumnGap);
             }
         }
+        // Labels, displays and buttons keep together at the left when the group is wider.
+        const auto sets = static_cast<int>((displays.size() + perColumn - 1) / perColumn);
+        displayGrid->setColumnStretch(sets * 4 - 1, 1);
     }
 
     // The group's other buttons in a row under its fields.
@@ -232,6 +238,10 @@ void CDevicePage::AddField(std::size_t index, QFormLayout* form) {
             break;
         }
         case FieldKind::kList: {
+            if (field.radioButtons) {
+                AddRadios(index, form);
+                break;
+            }
             controls.list = new QComboBox;
             controls.list->setObjectName(name);
             for (const ListItem& item : field.items) {
@@ -250,7 +260,8 @@ void CDevicePage::AddField(std::size_t index, QFormLayout* form) {
             controls.slider->setSingleStep(1);
             controls.slider->setPageStep(1);
             controls.slider->setTickPosition(QSlider::TicksBelow);
-            controls.slider->setTickInterval(1);
+            // A tick per position, or about kSliderTicks of them on a long scale.
+            controls.slider->setTickInterval(std::max(1, (spec.maximum - spec.minimum) / kSliderTicks));
             controls.slider->setMinimumWidth(kSliderMinimumWidth);
             connect(controls.slider, &QSlider::valueChanged, this,
                     [this, index](int position) { OnSliderValue(index, position); });
@@ -277,6 +288,42 @@ void CDevicePage::AddField(std::size_t index, QFormLayout* form) {
         }
         case FieldKind::kDisplay:
             break;
+    }
+    // A field the user cannot change is shown greyed; register values still reach it.
+    if (field.disabled) {
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{controls.check, controls.list, controls.slider, controls.edit}) {
+            if (control != nullptr) {
+                control->setEnabled(false);
+            }
+        }
+        if (controls.radios != nullptr) {
+            for (QAbstractButton* radio : controls.radios->buttons()) {
+                radio->setEnabled(false);
+            }
+        }
+    }
+}
+
+void CDevicePage::AddRadios(std::size_t index, QFormLayout* form) {
+    const FieldDescription& field = m_model.Description().fields[index];
+    FieldControls& controls = m_controls[index];
+    controls.radios = new QButtonGroup(this);
+    auto* row = new QHBoxLayout;
+    for (std::size_t item = 0; item < field.items.size(); ++item) {
+        auto* radio = new QRadioButton(Text(field.items[item].text));
+        radio->setObjectName(Text(field.items[item].text));
+        controls.radios->addButton(radio, static_cast<int>(item));
+        row->addWidget(radio);
+    }
+    row->addStretch();
+    connect(controls.radios, &QButtonGroup::idClicked, this,
+            [this, index](int item) { OnListChosen(index, item); });
+    // A group that holds only this choice is captioned by its label already.
+    if (field.label == field.group) {
+        form->addRow(row);
+    } else {
+        form->addRow(Text(field.label), row);
     }
 }
 
@@ -377,6 +424,15 @@ void CDevicePage::Refresh() {
             const QSignalBlocker block(controls.list);
             controls.list->setCurrentIndex(value.index);
         }
+        if (controls.radios != nullptr) {
+            // Exclusive buttons cannot all be cleared: none checked needs the group open for a moment.
+            controls.radios->setExclusive(false);
+            for (QAbstractButton* radio : controls.radios->buttons()) {
+                const QSignalBlocker block(radio);
+                radio->setChecked(controls.radios->id(radio) == value.index);
+            }
+            controls.radios->setExclusive(true);
+        }
         // A slider the user is dragging stays under the mouse: only its edit follows.
         if (controls.slider != nullptr && !controls.slider->isSliderDown()) {
             const QSignalBlocker block(controls.slider);
@@ -402,6 +458,11 @@ QCheckBox* CDevicePage::CheckBox(std::string_view name) const {
 QComboBox* CDevicePage::List(std::string_view name) const {
     const auto ref = FindRef(name);
     return ref && !ref->sliderEdit ? m_controls[ref->index].list : nullptr;
+}
+
+QButtonGroup* CDevicePage::Radios(std::string_view name) const {
+    const auto ref = FindRef(name);
+    return ref && !ref->sliderEdit ? m_controls[ref->index].radios : nullptr;
 }
 
 QSlider* CDevicePage::Slider(std::string_view name) const {

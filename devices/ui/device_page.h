@@ -17,6 +17,7 @@
 #include "devices/ui/sheet_device_host.h"
 #include "pagekit/register_page.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -60,6 +61,8 @@ public:
     // kind.
     [[nodiscard]] QCheckBox* CheckBox(std::string_view name) const;
     [[nodiscard]] QComboBox* List(std::string_view name) const;
+    // A list shown as radio buttons, one per item.
+    [[nodiscard]] QButtonGroup* Radios(std::string_view name) const;
     [[nodiscard]] QSlider* Slider(std::string_view name) const;
     // A text field, a read-back display or a slider's edit.
     [[nodiscard]] QLineEdit* Edit(std::string_view name) const;
@@ -83,6 +86,7 @@ private:
     struct FieldControls {
         QCheckBox* check = nullptr;
         QComboBox* list = nullptr;
+        QButtonGroup* radios = nullptr;
         QSlider* slider = nullptr;
         QLineEdit* edit = nullptr;  // the text field, display or slider's edit
     };
@@ -90,6 +94,7 @@ private:
     void BuildPage();
     [[nodiscard]] QGroupBox* BuildGroup(const std::string& caption);
     void AddField(std::size_t index, QFormLayout* form);
+    void AddRadios(std::size_t index, QFormLayout* form);
     [[nodiscard]] QLineEdit* MakeEdit(std::size_t index, bool sliderEdit);
     [[nodiscard]] QPushButton* MakeButton(std::size_t index);
     void LayOutGroups();

@@ -1,7 +1,9 @@
 // The device pages on the program's sheet over the emulated kit: the "Device" menu adds the chosen chip's
 // pages as tabs after the tool pages and remembers the choice; "Write All" and "Auto Write" show only on a
 // device tab and act on it; "Write All" writes in ascending order and stops at a kit that fails.
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QMenu>
@@ -99,6 +101,7 @@ private slots:
 
     void chooserAddsAndRemovesTabs();
     void chooserOffersChipsWithPages();
+    void headerRadiosSetTheSharedHeader();
     void choiceIsRemembered();
     void writeAllControlsFollowTheActiveTab();
     void writeAllWritesTheActivePageAscending();
@@ -152,11 +155,41 @@ void TestDeviceSheet::chooserOffersChipsWithPages() {
     QVERIFY(entries.size() >= 2);
     QCOMPARE(entries.front()->text(), QStringLiteral("none"));
     QVERIFY(MenuEntry(*harness, "QX210/QX215") != nullptr);
-    // Every chip offered brings at least one page.
+    // Every chip offered brings at least one page, each a device page; pictures of them, for a look.
+    QVERIFY(QDir().mkpath(QStringLiteral(TS8840_ARTIFACT_DIR)));
+    QTabWidget* tabs = harness->Sheet().Tabs();
     for (QAction* entry : entries.mid(1)) {
         entry->trigger();
-        QVERIFY2(harness->Sheet().Tabs()->count() > kToolTabs.size(), qPrintable(entry->text()));
+        QVERIFY2(tabs->count() > kToolTabs.size(), qPrintable(entry->text()));
+        for (int i = kToolTabs.size(); i < tabs->count(); ++i) {
+            QVERIFY(DevicePage(*harness, i) != nullptr);
+            tabs->setCurrentIndex(i);
+            QVERIFY(tabs->widget(i)->grab().save(
+                QStringLiteral(TS8840_ARTIFACT_DIR "/device_%1.png").arg(tabs->widget(i)->objectName())));
+        }
     }
+    QCOMPARE(harness->Ui().MessageTexts(), QStringList());
+}
+
+void TestDeviceSheet::headerRadiosSetTheSharedHeader() {
+    auto harness = StartSheet(QStringLiteral("qx250"));
+    QVERIFY(harness);
+    CDevicePage* page = DevicePage(*harness, kToolTabs.size());
+    QVERIFY(page != nullptr);
+    QButtonGroup* headers = page->Radios("Select Target Board");
+    QVERIFY(headers != nullptr);
+    QCOMPARE(headers->checkedId(), 0);
+    QCOMPARE(headers->button(1)->text(), QStringLiteral("HWIRE Header 2"));
+
+    headers->button(1)->click();
+    QCOMPARE(int(harness->Sheet().HeaderNumber()), 2);
+    kitsim_clear_host_bytes();
+    page->WriteAll();
+    // Every frame of the page now ends with header 2.
+    const Bytes sent = EmulatedKitSession::HostBytes();
+    QVERIFY(!sent.empty());
+    QCOMPARE(int(sent.back()), 2);
+    QCOMPARE(harness->Ui().MessageTexts(), QStringList());
 }
 
 void TestDeviceSheet::choiceIsRemembered() {
