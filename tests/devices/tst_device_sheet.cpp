@@ -244,6 +244,13 @@ void TestDeviceSheet::writeAllControlsFollowTheActiveTab() {
     QVERIFY(QDir().mkpath(QStringLiteral(TS8840_ARTIFACT_DIR)));
     QVERIFY(sheet.grab().save(QStringLiteral(TS8840_ARTIFACT_DIR "/ts8840_sheet_qx210.png")));
 
+    // A script run keeps the tabs as they are.
+    QVERIFY(sheet.DeviceMenu()->isEnabled());
+    sheet.SetScriptRunActive(true);
+    QVERIFY(!sheet.DeviceMenu()->isEnabled());
+    sheet.SetScriptRunActive(false);
+    QVERIFY(sheet.DeviceMenu()->isEnabled());
+
     tabs->setCurrentIndex(2);
     QVERIFY(!sheet.WriteAllButton()->isVisible());
     QVERIFY(!sheet.AutoWriteBox()->isVisible());
