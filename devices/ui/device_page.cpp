@@ -309,14 +309,14 @@ void CDevicePage::AddRadios(std::size_t index, QFormLayout* form) {
     const FieldDescription& field = m_model.Description().fields[index];
     FieldControls& controls = m_controls[index];
     controls.radios = new QButtonGroup(this);
-    auto* row = new QHBoxLayout;
+    // One under the other, as the tool pages show their header choice.
+    auto* row = new QVBoxLayout;
     for (std::size_t item = 0; item < field.items.size(); ++item) {
         auto* radio = new QRadioButton(Text(field.items[item].text));
         radio->setObjectName(Text(field.items[item].text));
         controls.radios->addButton(radio, static_cast<int>(item));
         row->addWidget(radio);
     }
-    row->addStretch();
     connect(controls.radios, &QButtonGroup::idClicked, this,
             [this, index](int item) { OnListChosen(index, item); });
     // A group that holds only this choice is captioned by its label already.
