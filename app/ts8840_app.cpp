@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/standard_pages.h"
+#include "devices/ui/device_choices.h"
 #include "shell/program_icon.h"
 #include "shell/ts8840_sheet.h"
 #include "tools/ui/trace_dialog.h"
@@ -45,6 +46,8 @@ int CTS8840App::Run() {
                                                     tools::ShowTraceDialog);
     m_ui.SetMainWindow(m_sheet.get());
     m_sheet->SetDetailsFlag(true);
+    // The "Device" menu: the chips whose pages exist, the remembered one's pages as tabs.
+    m_sheet->SetDeviceChoices(devices::ui::DeviceChoices());
     if (!m_config.screenshotPath.isEmpty()) {
         QObject::connect(m_sheet.get(), &shell::CTS8840Sheet::startupFinished, m_sheet.get(),
                          [this](bool started) {

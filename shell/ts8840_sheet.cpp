@@ -3,6 +3,7 @@
 #include "shell/ts8840_sheet.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -33,6 +36,9 @@ constexpr const char* kOptionsText = "Options";
 constexpr const char* kWriteAllText = "Write All";
 constexpr const char* kAutoWriteText = "Auto Write";
 constexpr const char* kHelpMenuText = "&Help";
+constexpr const char* kDeviceMenuText = "&Device";
+// Where the chosen chip is remembered.
+constexpr const char* kChipSetting = "Devices/Chip";
 constexpr const char* kAboutText = "&About TS8840...";
 
 // "Write All" spans 12 to 112 pixels from the window's left edge, "Auto Write" 115 to 215;
@@ -93,6 +99,12 @@ CTS8840Sheet::~CTS8840Sheet() {
 
 void CTS8840Sheet::BuildWindow() {
     m_menuBar = new QMenuBar(this);
+    // Filled when the composition root gives the chips; hidden until then.
+    m_deviceMenu = m_menuBar->addMenu(Text(kDeviceMenuText));
+    m_deviceMenu->setObjectName(QStringLiteral("deviceMenu"));
+    m_deviceMenu->menuAction()->setVisible(false);
+    m_deviceGroup = new QActionGroup(this);
+    m_deviceGroup->setExclusive(true);
     QMenu* help = m_menuBar->addMenu(Text(kHelpMenuText));
     m_about = help->addAction(Text(kAboutText));
     m_about->setShortcut(QKeySequence(Qt::Key_F1));
@@ -157,6 +169,7 @@ void CTS8840Sheet::BuildWindow() {
     connect(m_close, &QPushButton::clicked, this, &CTS8840Sheet::OnClose);
     connect(m_options, &QPushButton::clicked, this, &CTS8840Sheet::OnOptions);
     connect(m_writeAll, &QPushButton::clicked, this, &CTS8840Sheet::OnWriteAll);
+    connect(m_autoWrite, &QCheckBox::clicked, this, &CTS8840Sheet::OnAutoWrite);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CTS8840Sheet::OnTabChanged);
 
     // The resize rule alone sets the sheet's height, so the layout must not hold the window to the
@@ -182,7 +195,9 @@ bool CTS8840Sheet::Start() {
     return true;
 }
 
-bool CTS8840Sheet::IsPolling() const { return m_startup.IsPolling(); }
+bool CTS8840Sheet::IsPolling() const {
+    return m_startup.IsPolling();
+}
 
 void CTS8840Sheet::SetDetailsFlag(bool details) {
     m_details = details;
@@ -192,9 +207,12 @@ void CTS8840Sheet::SetDetailsFlag(bool details) {
 void CTS8840Sheet::SetSheetEnabled(bool enabled) {
     m_content->setEnabled(enabled);
     m_about->setEnabled(enabled && !m_scriptRunActive);
+    m_deviceMenu->setEnabled(enabled && !m_scriptRunActive);
 }
 
-QWidget* CTS8840Sheet::Page(int index) const { return m_tabs->widget(index); }
+QWidget* CTS8840Sheet::Page(int index) const {
+    return m_tabs->widget(index);
+}
 
 void CTS8840Sheet::UpdateTitle() {
     QString title = Text(kTitle);
@@ -209,6 +227,8 @@ void CTS8840Sheet::SetScriptRunActive(bool active) {
     m_tabs->tabBar()->setEnabled(!active);
     m_options->setEnabled(!active);
     m_about->setEnabled(!active && m_started);
+    // The tabs stay as they are while a script runs.
+    m_deviceMenu->setEnabled(!active && m_started);
 }
 
 void CTS8840Sheet::ShowWriteAllControls(bool show) {
@@ -227,27 +247,148 @@ void CTS8840Sheet::AddOptionsAcceptedHandler(std::function<void()> handler) {
 }
 
 bool CTS8840Sheet::IsTall(int index) const {
-    return index >= 0 && index < static_cast<int>(m_pageList.size()) && m_pageList[index].tall;
+    const auto tools = static_cast<int>(m_pageList.size());
+    if (index >= tools && index - tools < static_cast<int>(m_deviceTall.size())) {
+        return m_deviceTall[static_cast<std::size_t>(index - tools)];
+    }
+    return index >= 0 && index < tools && m_pageList[index].tall;
+}
+
+int CTS8840Sheet::AroundPages() const {
+    // The window around the pages: menu, tab bar, frame, button row.
+    int tallestPage = 0;
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        const QWidget* page = m_tabs->widget(i);
+        tallestPage = std::max({tallestPage, page->minimumSizeHint().height(), page->minimumHeight()});
+    }
+    return minimumSizeHint().height() - tallestPage;
 }
 
 int CTS8840Sheet::NormalHeight() const {
-    // The window around the pages (menu, tab bar, frame, button row) plus the tallest need of a
-    // normal page, or of a tall page less what the tall pages get on top.
-    int tallestPage = 0;
+    // The window around the pages plus the tallest need of a normal page, or of a tall page less what
+    // the tall pages get on top.
     int normalNeed = 0;
     int tallNeed = 0;
     for (int i = 0; i < m_tabs->count(); ++i) {
         const QWidget* page = m_tabs->widget(i);
         const int need = std::max(page->minimumSizeHint().height(), page->minimumHeight());
-        tallestPage = std::max(tallestPage, need);
         int& classNeed = IsTall(i) ? tallNeed : normalNeed;
         classNeed = std::max(classNeed, need);
     }
-    const int around = minimumSizeHint().height() - tallestPage;
+    const int around = AroundPages();
     return std::max({kNormalHeight, around + normalNeed, around + tallNeed - kTallPageExtra});
 }
 
-void CTS8840Sheet::OnTabChanged(int index) { ApplyResizeRule(index); }
+void CTS8840Sheet::OnTabChanged(int index) {
+    ApplyResizeRule(index);
+    UpdateWriteAllControls();
+}
+
+pagekit::IRegisterPage* CTS8840Sheet::ActiveRegisterPage() const {
+    return dynamic_cast<pagekit::IRegisterPage*>(m_tabs->currentWidget());
+}
+
+void CTS8840Sheet::UpdateWriteAllControls() {
+    pagekit::IRegisterPage* page = ActiveRegisterPage();
+    if (page != nullptr) {
+        const QSignalBlocker block(m_autoWrite);
+        m_autoWrite->setChecked(page->AutoWrite());
+    }
+    ShowWriteAllControls(page != nullptr);
+}
+
+// ---- The device pages ----
+
+void CTS8840Sheet::SetDeviceChoices(pagekit::DeviceChoices choices) {
+    m_deviceChoices = std::move(choices);
+    m_deviceMenu->clear();
+    for (QAction* action : m_deviceGroup->actions()) {
+        m_deviceGroup->removeAction(action);
+    }
+    for (const pagekit::DeviceChoice& chip : m_deviceChoices.chips) {
+        QAction* action = m_deviceMenu->addAction(chip.name);
+        action->setCheckable(true);
+        action->setData(QString::fromStdString(chip.key));
+        m_deviceGroup->addAction(action);
+        const std::string key = chip.key;
+        connect(action, &QAction::triggered, this, [this, key] { ChooseDevice(key); });
+    }
+    m_deviceMenu->menuAction()->setVisible(!m_deviceChoices.chips.empty());
+    m_chip.clear();
+    ChooseDevice(m_settings.value(Text(kChipSetting)).toString().toStdString());
+}
+
+void CTS8840Sheet::ChooseDevice(const std::string& chipKey) {
+    const auto& chips = m_deviceChoices.chips;
+    if (chips.empty()) {
+        return;
+    }
+    // An unknown key (a chip no longer offered, or nothing remembered) is the first choice: none.
+    auto chosen = std::find_if(chips.begin(), chips.end(),
+                               [&chipKey](const pagekit::DeviceChoice& chip) { return chip.key == chipKey; });
+    if (chosen == chips.end()) {
+        chosen = chips.begin();
+    }
+    const QList<QAction*> actions = m_deviceGroup->actions();
+    actions.at(static_cast<int>(chosen - chips.begin()))->setChecked(true);
+    // The same chip again keeps its pages and what they hold.
+    if (chosen->key != m_chip) {
+        RemoveDeviceTabs();
+        m_chip = chosen->key;
+        if (m_deviceChoices.makePages) {
+            AddDeviceTabs(m_deviceChoices.makePages(*this, m_chip));
+        }
+    }
+    m_settings.setValue(Text(kChipSetting), QString::fromStdString(m_chip));
+}
+
+void CTS8840Sheet::RemoveDeviceTabs() {
+    const auto tools = static_cast<int>(m_pageList.size());
+    if (m_tabs->count() <= tools) {
+        return;
+    }
+    // Off the device pages first, so that the resize rule still knows the page it leaves.
+    if (m_tabs->currentIndex() >= tools) {
+        m_tabs->setCurrentIndex(0);
+    }
+    while (m_tabs->count() > tools) {
+        QWidget* page = m_tabs->widget(m_tabs->count() - 1);
+        m_tabs->removeTab(m_tabs->count() - 1);
+        m_deviceTall.pop_back();
+        // Later: the page may be the sender of what runs now.
+        page->deleteLater();
+    }
+    FitToPages();
+}
+
+void CTS8840Sheet::AddDeviceTabs(std::vector<pagekit::DeviceTab> tabs) {
+    const int room = NormalPageRoom();
+    for (pagekit::DeviceTab& tab : tabs) {
+        if (tab.page == nullptr) {
+            continue;
+        }
+        const int need = std::max(tab.page->minimumSizeHint().height(), tab.page->minimumHeight());
+        // A page that does not fit a normal tab is a tall one.
+        m_deviceTall.push_back(need > room);
+        m_tabs->addTab(tab.page, tab.title);
+    }
+    FitToPages();
+}
+
+int CTS8840Sheet::NormalPageRoom() const {
+    return m_normalHeight - AroundPages();
+}
+
+void CTS8840Sheet::FitToPages() {
+    // A page taller than its class lets every page of that class grow; the window keeps its height
+    // otherwise.
+    m_normalHeight = NormalHeight();
+    setMinimumWidth(minimumSizeHint().width());
+    if (width() < sizeHint().width()) {
+        resize(sizeHint().width(), height());
+    }
+    ApplyResizeRule(m_tabs->currentIndex());
+}
 
 void CTS8840Sheet::ApplyResizeRule(int active) {
     // The buttons sit in the layout under the tabs, so they move with the sheet's bottom edge.
@@ -304,11 +445,21 @@ void CTS8840Sheet::OnClose() {
     m_ui.Quit(pagekit::kExitClosed);
 }
 
-void CTS8840Sheet::OnOptions() { (void)m_optionsDlg->Run(); }
+void CTS8840Sheet::OnOptions() {
+    (void)m_optionsDlg->Run();
+}
+
+void CTS8840Sheet::OnAutoWrite(bool checked) {
+    if (pagekit::IRegisterPage* page = ActiveRegisterPage()) {
+        page->SetAutoWrite(checked);
+    }
+}
 
 void CTS8840Sheet::OnWriteAll() {
-    // The device register pages write their fields themselves; the sheet only shows the wait cursor.
     pagekit::WaitCursor wait(m_ui);
+    if (pagekit::IRegisterPage* page = ActiveRegisterPage()) {
+        page->WriteAll();
+    }
 }
 
 void CTS8840Sheet::OnAbout() {

@@ -7,17 +7,22 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/boot_loader_thread.h"
 #include "kit/startup_sequence.h"
+#include "pagekit/device_choice.h"
+#include "pagekit/register_page.h"
 #include "pagekit/sheet_page.h"
 #include "pagekit/sheet_services.h"
 #include "shell/firmware_progress_dlg.h"
 #include "shell/options_dlg.h"
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
+class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSettings;
@@ -50,6 +55,11 @@ public:
     // The firmware runs at the run speed and the sheet is enabled.
     [[nodiscard]] bool IsStarted() const { return m_started; }
     void SetDetailsFlag(bool details);
+    // The chips of the "Device" menu and the factory of their pages. The chip remembered in the settings
+    // brings its pages in at once, as tabs after the tool pages.
+    void SetDeviceChoices(pagekit::DeviceChoices choices);
+    // Puts the chip's pages in place of the present chip's (none for an unknown key) and remembers it.
+    void ChooseDevice(const std::string& chipKey);
 
     // ISheetServices.
     kit::CKitInterface& Kit() override { return m_kit; }
@@ -76,6 +86,7 @@ public:
     QPushButton* WriteAllButton() const { return m_writeAll; }
     QCheckBox* AutoWriteBox() const { return m_autoWrite; }
     QAction* AboutAction() const { return m_about; }
+    QMenu* DeviceMenu() const { return m_deviceMenu; }
     CHardwareResetDlg* HardwareResetDialog() const { return m_resetDlg.get(); }
     CFirmwareProgressDlg* FirmwareProgressDialog() const { return m_progress; }
     COptionsDlg* OptionsDialog() const { return m_optionsDlg; }
@@ -108,18 +119,32 @@ private:
     void OnDisplayDialog();
     [[nodiscard]] int NormalHeight() const;
     void OnTabChanged(int index);
+    // "Write All" and "Auto Write" show while a device page is active, the box with that page's flag.
+    void UpdateWriteAllControls();
+    [[nodiscard]] pagekit::IRegisterPage* ActiveRegisterPage() const;
+    void RemoveDeviceTabs();
+    void AddDeviceTabs(std::vector<pagekit::DeviceTab> tabs);
+    // The height of the window around the pages, and of a normal page in a sheet of normal height.
+    [[nodiscard]] int AroundPages() const;
+    [[nodiscard]] int NormalPageRoom() const;
+    // After the tabs have changed: the normal height, the width and the resize rule again.
+    void FitToPages();
     void ApplyResizeRule(int active);
     [[nodiscard]] bool IsTall(int index) const;
     void SetSheetEnabled(bool enabled);
     void OnClose();
     void OnOptions();
     void OnWriteAll();
+    void OnAutoWrite(bool checked);
     void OnAbout();
 
     kit::CKitInterface& m_kit;
     pagekit::UiServices& m_ui;
     QSettings& m_settings;
     pagekit::SheetPageList m_pageList;
+    pagekit::DeviceChoices m_deviceChoices;
+    std::string m_chip;              // the chosen chip's key; empty before the choices are given
+    std::vector<bool> m_deviceTall;  // per device tab after the tool pages
     pagekit::TraceViewer m_showTrace;
     // Declared before the start-up so that it outlives the polling thread.
     QueuedLoaderEvents m_loaderEvents;
@@ -136,6 +161,8 @@ private:
 
     QMenuBar* m_menuBar = nullptr;
     QAction* m_about = nullptr;
+    QMenu* m_deviceMenu = nullptr;
+    QActionGroup* m_deviceGroup = nullptr;
     QWidget* m_content = nullptr;
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_close = nullptr;

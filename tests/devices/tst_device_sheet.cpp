@@ -1,0 +1,306 @@
+// The device pages on the program's sheet over the emulated kit: the "Device" menu adds the chosen chip's
+// pages as tabs after the tool pages and remembers the choice; "Write All" and "Auto Write" show only on a
+// device tab and act on it; "Write All" writes in ascending order and stops at a kit that fails.
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTest>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/standard_pages.h"
+#include "devices/ui/device_choices.h"
+#include "devices/ui/device_page.h"
+#include "shell/sheet_harness.h"
+#include "sim/kitsim_control.h"
+#include "tests/shell/sheet_test_support.h"
+#include "tests/support/emulated_kit.h"
+
+using ts8840::app::StandardPages;
+using ts8840::devices::ui::CDevicePage;
+using ts8840::shell::SheetHarness;
+using ts8840::testing::EmulatedKitSession;
+using ts8840::testing::OnEmulator;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+const QStringList kQx210Tabs{"QX210\\QX215 (1)", "QX210\\QX215 (2)"};
+const QStringList kToolTabs{"H-WIRE Control",      "H-WIRE Ctrl Ext.1",     "H-WIRE Ctrl Ext.2",
+                            "Function Image Load", "Program Serial Memory", "Script Handler"};
+
+Bytes Write8(std::uint8_t address, std::uint8_t value) {
+    return {0x7E, 0x02, address, value, 0x01};
+}
+
+Bytes Frames(std::initializer_list<Bytes> frames) {
+    Bytes all;
+    for (const Bytes& frame : frames) {
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    return all;
+}
+
+QStringList TabTitles(const QTabWidget* tabs) {
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i) {
+        titles << tabs->tabText(i);
+    }
+    return titles;
+}
+
+// A sheet of the program's pages with the device chooser, started on the emulated kit; settings may be
+// given before the chooser reads them.
+std::unique_ptr<SheetHarness> StartSheet(const QString& rememberedChip = {}) {
+    auto harness = std::make_unique<SheetHarness>(OnEmulator(), StandardPages());
+    if (!rememberedChip.isEmpty()) {
+        harness->Settings().setValue(QStringLiteral("Devices/Chip"), rememberedChip);
+    }
+    harness->Sheet().SetDeviceChoices(ts8840::devices::ui::DeviceChoices());
+    if (!harness->StartAndWait()) {
+        return nullptr;
+    }
+    return harness;
+}
+
+QAction* MenuEntry(SheetHarness& harness, const QString& name) {
+    for (QAction* action : harness.Sheet().DeviceMenu()->actions()) {
+        if (action->text() == name) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+void Choose(SheetHarness& harness, const QString& name) {
+    QAction* action = MenuEntry(harness, name);
+    QVERIFY2(action != nullptr, qPrintable(name));
+    action->trigger();
+}
+
+CDevicePage* DevicePage(SheetHarness& harness, int index) {
+    return qobject_cast<CDevicePage*>(harness.Sheet().Tabs()->widget(index));
+}
+
+}  // namespace
+
+class TestDeviceSheet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+
+    void chooserAddsAndRemovesTabs();
+    void chooserOffersChipsWithPages();
+    void headerRadiosSetTheSharedHeader();
+    void choiceIsRemembered();
+    void writeAllControlsFollowTheActiveTab();
+    void writeAllWritesTheActivePageAscending();
+    void writeAllStopsAtAFailingKit();
+};
+
+void TestDeviceSheet::init() {
+    kitsim_reset();
+}
+
+void TestDeviceSheet::cleanupTestCase() {
+    kitsim_reset();
+}
+
+void TestDeviceSheet::chooserAddsAndRemovesTabs() {
+    auto harness = StartSheet();
+    QVERIFY(harness);
+    QTabWidget* tabs = harness->Sheet().Tabs();
+    QCOMPARE(TabTitles(tabs), kToolTabs);
+    QVERIFY(MenuEntry(*harness, "none")->isChecked());
+
+    Choose(*harness, "QX210/QX215");
+    QCOMPARE(TabTitles(tabs), kToolTabs + kQx210Tabs);
+    QVERIFY(DevicePage(*harness, 6) != nullptr);
+    QCOMPARE(harness->Sheet().Page(6)->objectName(), QStringLiteral("C210Page01"));
+    QCOMPARE(harness->Sheet().Page(7)->objectName(), QStringLiteral("C210Page02"));
+    QVERIFY(MenuEntry(*harness, "QX210/QX215")->isChecked());
+    QCOMPARE(harness->Settings().value("Devices/Chip").toString(), QStringLiteral("qx210"));
+
+    // Choosing the same chip again keeps its pages and what they hold.
+    QPointer<QWidget> first = harness->Sheet().Page(6);
+    tabs->setCurrentIndex(7);
+    Choose(*harness, "QX210/QX215");
+    QCOMPARE(harness->Sheet().Page(6), first.data());
+    QCOMPARE(tabs->currentIndex(), 7);
+
+    // Leaving the chip's page for none removes its pages; the sheet shows a tool page again.
+    Choose(*harness, "none");
+    QCOMPARE(TabTitles(tabs), kToolTabs);
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(tabs->currentIndex() < 6);
+    QVERIFY(!harness->Sheet().WriteAllButton()->isVisible());
+    QCOMPARE(harness->Settings().value("Devices/Chip").toString(), QStringLiteral("none"));
+    QCOMPARE(harness->Ui().MessageTexts(), QStringList());
+}
+
+void TestDeviceSheet::chooserOffersChipsWithPages() {
+    auto harness = StartSheet();
+    QVERIFY(harness);
+    const QList<QAction*> entries = harness->Sheet().DeviceMenu()->actions();
+    QVERIFY(entries.size() >= 2);
+    QCOMPARE(entries.front()->text(), QStringLiteral("none"));
+    QVERIFY(MenuEntry(*harness, "QX210/QX215") != nullptr);
+    // Every chip offered brings at least one page, each a device page; pictures of them, for a look.
+    QVERIFY(QDir().mkpath(QStringLiteral(TS8840_ARTIFACT_DIR)));
+    QTabWidget* tabs = harness->Sheet().Tabs();
+    for (QAction* entry : entries.mid(1)) {
+        entry->trigger();
+        QVERIFY2(tabs->count() > kToolTabs.size(), qPrintable(entry->text()));
+        for (int i = kToolTabs.size(); i < tabs->count(); ++i) {
+            QVERIFY(DevicePage(*harness, i) != nullptr);
+            tabs->setCurrentIndex(i);
+            QVERIFY(tabs->widget(i)->grab().save(
+                QStringLiteral(TS8840_ARTIFACT_DIR "/device_%1.png").arg(tabs->widget(i)->objectName())));
+        }
+    }
+    QCOMPARE(harness->Ui().MessageTexts(), QStringList());
+}
+
+void TestDeviceSheet::headerRadiosSetTheSharedHeader() {
+    auto harness = StartSheet(QStringLiteral("qx250"));
+    QVERIFY(harness);
+    CDevicePage* page = DevicePage(*harness, kToolTabs.size());
+    QVERIFY(page != nullptr);
+    QButtonGroup* headers = page->Radios("Select Target Board");
+    QVERIFY(headers != nullptr);
+    QCOMPARE(headers->checkedId(), 0);
+    QCOMPARE(headers->button(1)->text(), QStringLiteral("HWIRE Header 2"));
+
+    headers->button(1)->click();
+    QCOMPARE(int(harness->Sheet().HeaderNumber()), 2);
+    kitsim_clear_host_bytes();
+    page->WriteAll();
+    // Every frame of the page now ends with header 2.
+    const Bytes sent = EmulatedKitSession::HostBytes();
+    QVERIFY(!sent.empty());
+    QCOMPARE(int(sent.back()), 2);
+    QCOMPARE(harness->Ui().MessageTexts(), QStringList());
+}
+
+void TestDeviceSheet::choiceIsRemembered() {
+    auto harness = StartSheet(QStringLiteral("qx210"));
+    QVERIFY(harness);
+    QCOMPARE(TabTitles(harness->Sheet().Tabs()), kToolTabs + kQx210Tabs);
+    QVERIFY(MenuEntry(*harness, "QX210/QX215")->isChecked());
+    // The sheet opens on its first page as always.
+    QCOMPARE(harness->Sheet().Tabs()->currentIndex(), 0);
+
+    // A chip that is unknown (or no longer offered) gives none.
+    harness.reset();
+    kitsim_reset();
+    auto other = StartSheet(QStringLiteral("qx999"));
+    QVERIFY(other);
+    QCOMPARE(TabTitles(other->Sheet().Tabs()), kToolTabs);
+    QVERIFY(MenuEntry(*other, "none")->isChecked());
+}
+
+void TestDeviceSheet::writeAllControlsFollowTheActiveTab() {
+    auto harness = StartSheet(QStringLiteral("qx210"));
+    QVERIFY(harness);
+    auto& sheet = harness->Sheet();
+    QTabWidget* tabs = sheet.Tabs();
+    QVERIFY(!sheet.WriteAllButton()->isVisible());
+    QVERIFY(!sheet.AutoWriteBox()->isVisible());
+
+    tabs->setCurrentIndex(6);
+    QVERIFY(sheet.WriteAllButton()->isVisible());
+    QVERIFY(sheet.AutoWriteBox()->isVisible());
+    QVERIFY(!sheet.AutoWriteBox()->isChecked());
+    QTest::mouseClick(sheet.AutoWriteBox(), Qt::LeftButton, {},
+                      QPoint(8, sheet.AutoWriteBox()->height() / 2));
+    QVERIFY(sheet.AutoWriteBox()->isChecked());
+    QVERIFY(DevicePage(*harness, 6)->AutoWrite());
+    QVERIFY(!DevicePage(*harness, 7)->AutoWrite());
+
+    // The box shows the flag of the page that is active.
+    tabs->setCurrentIndex(7);
+    QVERIFY(sheet.AutoWriteBox()->isVisible());
+    QVERIFY(!sheet.AutoWriteBox()->isChecked());
+    tabs->setCurrentIndex(6);
+    QVERIFY(sheet.AutoWriteBox()->isChecked());
+
+    // The flag of page 1 writes a box's register at once; page 2's does not.
+    kitsim_clear_host_bytes();
+    DevicePage(*harness, 6)->CheckBox("VCO Buffer")->click();
+    DevicePage(*harness, 7)->CheckBox("VBIAS")->click();
+    QCOMPARE(EmulatedKitSession::HostBytes(), Write8(0x11, 0x02));
+
+    // A picture of the sheet on a device page, for a look.
+    QVERIFY(QDir().mkpath(QStringLiteral(TS8840_ARTIFACT_DIR)));
+    QVERIFY(sheet.grab().save(QStringLiteral(TS8840_ARTIFACT_DIR "/ts8840_sheet_qx210.png")));
+
+    // A script run keeps the tabs as they are.
+    QVERIFY(sheet.DeviceMenu()->isEnabled());
+    sheet.SetScriptRunActive(true);
+    QVERIFY(!sheet.DeviceMenu()->isEnabled());
+    sheet.SetScriptRunActive(false);
+    QVERIFY(sheet.DeviceMenu()->isEnabled());
+
+    tabs->setCurrentIndex(2);
+    QVERIFY(!sheet.WriteAllButton()->isVisible());
+    QVERIFY(!sheet.AutoWriteBox()->isVisible());
+    QCOMPARE(harness->Ui().MessageTexts(), QStringList());
+}
+
+void TestDeviceSheet::writeAllWritesTheActivePageAscending() {
+    auto harness = StartSheet(QStringLiteral("qx210"));
+    QVERIFY(harness);
+    auto& sheet = harness->Sheet();
+    sheet.Tabs()->setCurrentIndex(6);
+    DevicePage(*harness, 6)->CheckBox("PLL")->click();
+    kitsim_clear_host_bytes();
+    harness->Ui().Clear();
+
+    QTest::mouseClick(sheet.WriteAllButton(), Qt::LeftButton);
+    QCOMPARE(EmulatedKitSession::HostBytes(),
+             Frames({Write8(0x11, 0x00), Write8(0x20, 0xC0), Write8(0x21, 0x80), Write8(0x22, 0x08),
+                     Write8(0x23, 0x07)}));
+    QVERIFY(harness->Ui().WaitCursorCount() > 0);
+    QCOMPARE(harness->Ui().WaitCursorDepth(), 0);
+
+    kitsim_clear_host_bytes();
+    sheet.Tabs()->setCurrentIndex(7);
+    QTest::mouseClick(sheet.WriteAllButton(), Qt::LeftButton);
+    QCOMPARE(EmulatedKitSession::HostBytes(),
+             Frames({Write8(0x12, 0x00), Write8(0x13, 0x00), Write8(0x14, 0x00), Write8(0x15, 0x00),
+                     Write8(0x16, 0x00)}));
+    QCOMPARE(harness->Ui().MessageTexts(), QStringList());
+}
+
+void TestDeviceSheet::writeAllStopsAtAFailingKit() {
+    auto harness = StartSheet(QStringLiteral("qx210"));
+    QVERIFY(harness);
+    auto& sheet = harness->Sheet();
+    sheet.Tabs()->setCurrentIndex(6);
+    kitsim_clear_host_bytes();
+    // $11 and $20 are answered, $21 is not.
+    kitsim_set_stop_after(kitsim_commands_seen() + 2);
+
+    QTest::mouseClick(sheet.WriteAllButton(), Qt::LeftButton);
+    QCOMPARE(EmulatedKitSession::HostBytes(),
+             Frames({Write8(0x11, 0x00), Write8(0x20, 0xC0), Write8(0x21, 0x00)}));
+    QCOMPARE(harness->Ui().MessageTexts(),
+             QStringList{
+                 "Error - Unable to communicate with KT5120 kit\nCheck connections and restart the program"});
+    QCOMPARE(harness->Ui().Messages().front().caption, QStringLiteral("Error"));
+    QCOMPARE(harness->Ui().QuitCodes(), std::vector<int>{2});
+    QCOMPARE(harness->Ui().WaitCursorDepth(), 0);
+}
+
+QTEST_MAIN(TestDeviceSheet)
+#include "tst_device_sheet.moc"
