@@ -1,16 +1,22 @@
 // The chip list and the page factory.
 #include "devices/device_catalog.h"
 
+#include "devices/pll_pages.h"
 #include "devices/qx210_pages.h"
 
 namespace ts8840::devices {
 
 std::vector<ChipEntry> DeviceChips() {
     return {
-        {"none", "none", {}},      {"qx210", "QX210/QX215", {C210Page01::kKey, C210Page02::kKey}},
-        {"qx340", "QX340", {}},    {"qx250", "QX250", {}},
-        {"qx260", "QX260", {}},    {"qx520", "QX520/QX530/QX540", {}},
-        {"pll", "PLL device", {}},
+        {"none", "none", {}},
+        {"qx210", "QX210/QX215", {C210Page01::kKey, C210Page02::kKey}},
+        {"qx340", "QX340", {}},
+        {"qx250", "QX250", {}},
+        {"qx260", "QX260", {}},
+        {"qx520", "QX520/QX530/QX540", {}},
+        {"pll",
+         "PLL device",
+         {C610Page1::kKey, C610Page2::kKey, C610Page3::kKey, C610Page4::kKey, C610Page5::kKey}},
     };
 }
 
@@ -49,6 +55,21 @@ std::shared_ptr<const PageDescription> DescribePage(std::string_view pageKey) {
     if (pageKey == C210Page02::kKey) {
         return std::make_shared<const PageDescription>(C210Page02::Describe());
     }
+    if (pageKey == C610Page1::kKey) {
+        return std::make_shared<const PageDescription>(C610Page1::Describe());
+    }
+    if (pageKey == C610Page2::kKey) {
+        return std::make_shared<const PageDescription>(C610Page2::Describe());
+    }
+    if (pageKey == C610Page3::kKey) {
+        return std::make_shared<const PageDescription>(C610Page3::Describe());
+    }
+    if (pageKey == C610Page4::kKey) {
+        return std::make_shared<const PageDescription>(C610Page4::Describe());
+    }
+    if (pageKey == C610Page5::kKey) {
+        return std::make_shared<const PageDescription>(C610Page5::Describe());
+    }
     return nullptr;
 }
 
@@ -76,6 +97,7 @@ void WireResetFamilies(const std::vector<CPageModel*>& pages) {
             }
         }
         page->SetResetFamily(std::move(family));
+        page->SetChipPages(pages);
     }
 }
 

@@ -74,6 +74,7 @@ struct EditSpec {
     std::string unit;      // shown after the field ("MHz"); empty: none
     bool numeric = false;  // the text is a decimal number whose truncated value is the field's code
     std::string numberFormat = "%u";  // text of a code set into a numeric field
+    bool hexNumber = false;           // a numeric text read as hexadecimal digits (a grid's "HEX" cell)
     // Check when the field loses the focus; empty: no check. The message is shown when it fails.
     std::function<bool(std::string_view text)> focusCheck;
     std::string focusMessage;
@@ -102,11 +103,15 @@ struct FieldDescription {
     EditSpec edit;            // kEdit
     ReadbackSpec readback;    // kDisplay
     std::string defaultText;  // kEdit fields that no register holds: the text after RestoreDefaults
+    int defaultIndex = 0;     // kList fields that no register holds: the item after RestoreDefaults
 };
 
 struct RegisterDescription {
     std::uint8_t address = 0;
     bool sixteenBit = false;
+    // A 20-bit register of the PLL device: sent by WriteRegister16 with the address byte (address × 16) OR
+    // bits 19..16 and the data bits 15..0.
+    bool twentyBit = false;
     std::string group;        // caption of the group box of its fields
     std::string writeButton;  // the button that writes it (shared by the registers of one button)
     std::uint32_t defaultValue = 0;
@@ -144,6 +149,9 @@ struct PageDescription {
     // Called after a field has been changed by the user (box clicked, list chosen, slider released, text
     // typed), before any auto-write; for rules a table cannot say. May be empty.
     std::function<void(CPageModel&, std::size_t fieldIndex)> onUserChange;
+    // The header the page's commands go to when the page chooses it itself (its own header buttons, or
+    // another page's); empty: the header rule.
+    std::function<std::uint8_t(const CPageModel&)> headerOf;
 
     [[nodiscard]] const RegisterDescription* FindRegister(std::uint8_t address) const;
     [[nodiscard]] bool IsReadback(std::uint8_t address) const;
@@ -164,6 +172,10 @@ struct FieldValue {
 [[nodiscard]] constexpr std::uint32_t LowBits(int width) {
     return width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1u);
 }
+// The bits a register holds (8, 16 or 20).
+[[nodiscard]] std::uint32_t RegisterMask(const RegisterDescription& reg);
+// A register value as shown: "%02X", "%04X" for 16 bits, "%05X" for 20 bits.
+[[nodiscard]] std::string RegisterText(const RegisterDescription& reg, std::uint32_t value);
 // Total bits the field's spans cover (the width of its code).
 [[nodiscard]] int FieldWidth(const FieldDescription& field);
 
