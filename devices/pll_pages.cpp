@@ -351,7 +351,8 @@ void ApplyGridCell(CPageModel& page, std::size_t index) {
         const std::uint32_t mask = 1u << (20 - column);
         value = *bit != 0 ? (value | mask) : (value & ~mask);
     }
-    // Refused texts give the cell its old value back.
+    // The cell takes its text from the value again (a refused text gives the old value back).
+    page.SetText(index, "0");
     page.SetRegister(number, value);
 }
 
