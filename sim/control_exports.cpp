@@ -184,6 +184,10 @@ void kitsim_set_port_inputs(int port, uint16_t levels) {
     TheKit().SetPortInputs(port, levels);
 }
 
+int kitsim_set_target_chip(int header, const char* chip) {
+    return TheKit().SetTargetChip(header, Text(chip)) ? 1 : 0;
+}
+
 int kitsim_device_open(void) {
     return TheKit().DeviceOpen() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "sim/precise_wakeup.h"
@@ -933,6 +934,17 @@ void EmulatedKit::SetPortInputs(int port, std::uint16_t levels) {
     if (Port* found = m_firmware.PortAt(port); found != nullptr) {
         found->inputs = levels;
     }
+}
+
+bool EmulatedKit::SetTargetChip(int header, const std::string& chip) {
+    Lock lock = Locked();
+    Target* target = m_firmware.TargetAt(header);
+    const std::optional<ChipKind> kind = ChipKindOf(chip);
+    if (target == nullptr || !kind) {
+        return false;
+    }
+    target->chip.SetKind(*kind);
+    return true;
 }
 
 bool EmulatedKit::DeviceOpen() {

@@ -94,6 +94,7 @@ class EmulatedKit final : private KitOutput {
     [[nodiscard]] std::uint16_t PortValue(int port);
     [[nodiscard]] std::uint16_t PortConfig(int port);
     void SetPortInputs(int port, std::uint16_t levels);
+    [[nodiscard]] bool SetTargetChip(int header, const std::string& chip);
     [[nodiscard]] bool DeviceOpen();
     [[nodiscard]] bool FirmwareRunning();
     [[nodiscard]] bool VariantWord(std::uint32_t* word);

@@ -79,6 +79,7 @@ void Firmware::Reset() {
     m_pacingSent = 0;
     m_completionsSent = 0;
     for (Target& target : m_targets) {
+        target.chip.Configure(static_cast<int>(&target - m_targets.data()) + 1);
         target.registers.fill(0);
         target.eeprom.fill(0xFF);
         target.loadedImage = StreamedImage{};
@@ -271,6 +272,7 @@ void Firmware::WriteRegister8(const std::uint8_t* args) {
         return;
     }
     target->registers[args[0]] = args[1];
+    TargetWritten(*target, args[0]);
     RecordAccess(args[2], false, args[0], args[1], 1);
     Acknowledge();
 }
@@ -282,6 +284,7 @@ void Firmware::WriteRegister16(const std::uint8_t* args) {
     }
     const std::uint16_t value = Word16(args + 1);
     target->registers[args[0]] = value;
+    TargetWritten(*target, args[0]);
     RecordAccess(args[3], false, args[0], value, 2);
     Acknowledge();
 }
@@ -411,8 +414,21 @@ void Firmware::WritePort(const std::uint8_t* args) {
     if (port == nullptr) {
         return;
     }
+    const std::uint16_t before = port->value;
     port->value = Word16(args + 1);
+    PortWritten(args[0], before);
     Acknowledge();
+}
+
+void Firmware::PortWritten(int port, std::uint16_t before) {
+    const Port* written = PortAt(port);
+    if (written == nullptr) {
+        return;
+    }
+    for (int header = 1; header <= kHeaders; ++header) {
+        Target& target = m_targets[static_cast<std::size_t>(header - 1)];
+        target.chip.PortWritten(header, port, before, written->value, written->config, target.registers);
+    }
 }
 
 void Firmware::StartEepromProgram(const std::uint8_t* args) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/chip_model.h"
 #include "sim/image_device.h"
 #include "sim/kit_output.h"
 #include "sim/kit_settings.h"
@@ -24,6 +25,7 @@ struct Target {
     StreamedImage loadedImage;  // the function image the device received last
     StreamedImage memoryImage;  // the image kept in the board's serial memory
     ImageDevice device;         // what the device does with the images it runs
+    ChipModel chip;             // which registers it reads back, its lock bit and resets
 };
 
 struct Port {
@@ -52,6 +54,12 @@ class Firmware {
     // port 1..2; nullptr otherwise.
     [[nodiscard]] Port* PortAt(int port);
     [[nodiscard]] const ScriptMachine& Script() const { return m_script; }
+    // A target register was written (by a command or a script): the chip sees it.
+    static void TargetWritten(Target& target, std::uint8_t address) {
+        target.chip.AfterWrite(address, target.registers);
+    }
+    // A port's output value was written: the chips see their reset lines.
+    void PortWritten(int port, std::uint16_t before);
 
   private:
     friend class ScriptMachine;  // its register accesses are traced like the commands'

@@ -95,6 +95,10 @@ KITSIM_API uint16_t kitsim_port_value(int port);
 KITSIM_API uint16_t kitsim_port_config(int port);
 KITSIM_API void kitsim_set_port_inputs(int port, uint16_t levels);
 
+/* The chip model of a header's target ("plain", "qx210"), until the next reset; returns 0 for an unknown
+   header or name. */
+KITSIM_API int kitsim_set_target_chip(int header, const char* chip);
+
 /* Queries. */
 KITSIM_API int kitsim_device_open(void);
 KITSIM_API int kitsim_firmware_running(void);

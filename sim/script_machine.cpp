@@ -778,7 +778,9 @@ void ScriptMachine::Execute(const Command& command) {
                                                                        (port->inputs & port->config));
                         m_portLatch = static_cast<std::uint16_t>(levels & a);
                     } else if (command.code == 0x41) {
+                        const std::uint16_t before = port->value;
                         port->value = static_cast<std::uint16_t>(a);
+                        m_firmware.PortWritten(m_port, before);
                     } else {
                         port->config = static_cast<std::uint16_t>(a);
                     }
@@ -956,6 +958,7 @@ void ScriptMachine::RegisterAccess(std::uint8_t address, bool read, bool eightBi
     const auto value = static_cast<std::uint16_t>(eightBit ? source & 0xFF : source & 0xFFFF);
     if (target != nullptr) {
         target->registers[address] = value;
+        Firmware::TargetWritten(*target, address);
     }
     m_firmware.RecordAccess(m_device, false, address, value, bytes);
 }
