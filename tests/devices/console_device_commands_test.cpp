@@ -46,7 +46,10 @@ protected:
 };
 
 TEST_F(DeviceConsole, PagesListsKeysAndTabTitles) {
-    EXPECT_EQ(Run({"pages"}), "qx210-1  QX210\\QX215 (1)\nqx210-2  QX210\\QX215 (2)\n");
+    EXPECT_EQ(Run({"pages"}),
+              "qx210-1  QX210\\QX215 (1)\nqx210-2  QX210\\QX215 (2)\n"
+              "pll-regs  Register Control\npll-control  PLL Control\npll-memory  Program Serial Memory\n"
+              "pll-filter  PLL Loop Filter\npll-calc  PLLs Calc\n");
 }
 
 TEST_F(DeviceConsole, FreshFirstPageShowsItsDefaults) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "devices/console_device_commands.h"
 #include "devices/device_catalog.h"
 #include "devices/page_model.h"
 #include "tests/devices/pll_test_host.h"
@@ -697,6 +699,61 @@ TEST_F(PllPagesTest, WriteAllOfTheGridWritesR1ToR6) {
     EmulatedKitSession::ClearHostBytes();
     EXPECT_EQ(Page("pll-memory").WriteAll(), ActionResult::kDone);
     EXPECT_TRUE(EmulatedKitSession::HostBytes().empty());
+}
+
+// ---- The emulated PLL device ----
+
+TEST_F(PllPagesTest, ProgramThenReadShowsTheLockedPll) {
+    ASSERT_EQ(kitsim_set_target_chip(1, "pll"), 1);
+    Set("pll-regs", "R1($01) HEX", "E1000");  // PLL 1 powered
+    Set("pll-regs", "R3($03) HEX", "00600");  // R 1536
+    Set("pll-regs", "R5($05) HEX", "11620");  // M 71200: 890 MHz
+    EXPECT_EQ(Press("pll-regs", "Write#7"), ActionResult::kDone);
+    EXPECT_EQ(Press("pll-regs", "Read"), ActionResult::kDone);
+    EXPECT_EQ(Show("pll-regs", "LD PLL1"), "L");
+    EXPECT_EQ(Show("pll-regs", "LD PLL2"), " ");
+}
+
+TEST_F(PllPagesTest, ResetReloadsTheDeviceFromTheProgrammedMemory) {
+    ASSERT_EQ(kitsim_set_target_chip(1, "pll"), 1);
+    const std::vector<std::pair<const char*, const char*>> bytes = {
+        {"0 HEX", "0E"},  {"1 HEX", "18"},  {"6 HEX", "00"},  {"7 HEX", "06"},
+        {"10 HEX", "00"}, {"11 HEX", "C0"}, {"12 HEX", "01"}, {"13 HEX", "16"},
+        {"14 HEX", "20"}, {"61 HEX", "07"}, {"62 HEX", "08"}};
+    for (const auto& [cell, value] : bytes) {
+        Set("pll-memory", cell, value);
+    }
+    EXPECT_EQ(Press("pll-memory", "Write"), ActionResult::kDone);
+    EXPECT_EQ(m_host.Texts(), std::vector<std::string>{"Program Serial Memory complete"});
+    EXPECT_EQ(Press("pll-regs", "Read"), ActionResult::kDone);
+    EXPECT_EQ(Show("pll-regs", "LD PLL1"), " ");
+    EXPECT_EQ(Press("pll-regs", "Reset"), ActionResult::kDone);
+    EXPECT_EQ(Press("pll-regs", "Read"), ActionResult::kDone);
+    EXPECT_EQ(Show("pll-regs", "LD PLL1"), "L");
+    EXPECT_EQ(Show("pll-regs", "LD PLL2"), "L");
+}
+
+TEST_F(PllPagesTest, ConsoleNamesGridCellsAndShowsTwentyBitRegisters) {
+    CDeviceConsole console(m_host.Kit(), [](int) {});
+    std::ostringstream out;
+    const auto run = [&console, &out](const std::string& line) {
+        std::vector<std::string> words = SplitConsoleWords(line);
+        const std::string command = words.front();
+        words.erase(words.begin());
+        EXPECT_EQ(RunDeviceCommand(console, command, words, out), DeviceCommandStatus::kDone);
+    };
+    run("reg pll-control 01");
+    run("reg pll-regs 03");
+    run("set pll-regs \"R2($02) HEX\" 12345");
+    run("show pll-regs \"R2($02) B16\"");
+    run("show pll-regs \"R1($01) B19\"");
+    run("setreg pll-regs 04 ABCDE");
+    run("show pll-regs \"R4($04) HEX\"");
+    run("set pll-memory \"0 B3\" 2");
+    run("show pll-memory \"0 HEX\"");
+    run("press pll-regs Write#8");
+    EXPECT_EQ(out.str(),
+              "E0000\n00002\nok\n1\n1\nok\nABCDE\nok\n0x10\nError - A null register address is not valid\n");
 }
 
 }  // namespace
