@@ -8,3 +8,12 @@ foreach(unit pll_calculators pll_files pll_pages)
   add_dependencies(${unit}_test kitsim kitsim_firmware)
   gtest_discover_tests(${unit}_test DISCOVERY_TIMEOUT 60)
 endforeach()
+
+# The PLL pages in the window on a started sheet over the emulated kit (QtTest, offscreen).
+add_executable(tst_pll_pages ${CMAKE_CURRENT_LIST_DIR}/tst_pll_pages.cpp)
+set_target_properties(tst_pll_pages PROPERTIES AUTOMOC ON)
+target_link_libraries(tst_pll_pages PRIVATE ts8840_devices_ui ts8840_shell_testing ts8840_test_support Qt6::Test
+                      ts8840_warnings)
+add_dependencies(tst_pll_pages kitsim kitsim_firmware)
+add_test(NAME tst_pll_pages COMMAND tst_pll_pages)
+set_tests_properties(tst_pll_pages PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
