@@ -95,9 +95,9 @@ constexpr const char* kPictureToVco = "to VCO";
 // Grid geometry.
 constexpr int kRowHeight = 22;
 constexpr int kRegisterNameWidth = 72;
-constexpr int kBitWidth = 30;
+constexpr int kBitWidth = 34;
 constexpr int kHexWidth = 62;
-constexpr int kMemoryWidths[] = {56, 250, 48, 52, 64, 48, 28, 28, 28, 28, 28, 28, 28, 28};
+constexpr int kMemoryWidths[] = {66, 250, 48, 52, 64, 48, 28, 28, 28, 28, 28, 28, 28, 28};
 constexpr int kMemoryVisibleRows = 20;
 const QColor kDescriptionShade(0xD9, 0xD9, 0xD9);
 constexpr int kRegisterRows = 6;
@@ -657,7 +657,7 @@ void C610Page3::Save() {
 
 namespace {
 
-constexpr int kPictureWidth = 640;
+constexpr int kPictureWidth = 660;
 constexpr int kPictureHeight = 150;
 
 void Block(QPainter& painter, const QRectF& box, const char* text) {
@@ -757,7 +757,7 @@ void CLoopFilterPictures::paintEvent(QPaintEvent* event) {
     // The filter: the charge pump's current into C1, R2 + C2 and R1 with C3 at the output.
     const double top = 40;
     const double bottom = 128;
-    const double x0 = 360;
+    const double x0 = 350;
     painter.drawText(QRectF(x0 - 10, top - 26, 40, 16), Qt::AlignCenter, QString::fromUtf8(kPictureCurrent));
     Arrow(painter, QPointF(x0, top), QPointF(x0 + 40, top));
     const QPointF input(x0 + 40, top);

@@ -14,6 +14,7 @@ add_executable(tst_pll_pages ${CMAKE_CURRENT_LIST_DIR}/tst_pll_pages.cpp)
 set_target_properties(tst_pll_pages PROPERTIES AUTOMOC ON)
 target_link_libraries(tst_pll_pages PRIVATE ts8840_devices_ui ts8840_shell_testing ts8840_test_support Qt6::Test
                       ts8840_warnings)
+target_compile_definitions(tst_pll_pages PRIVATE TS8840_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
 add_dependencies(tst_pll_pages kitsim kitsim_firmware)
 add_test(NAME tst_pll_pages COMMAND tst_pll_pages)
 set_tests_properties(tst_pll_pages PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

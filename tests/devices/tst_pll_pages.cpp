@@ -126,6 +126,12 @@ void TestPllPages::fiveTabsWithTheirTitles() {
     auto* control = qobject_cast<CDevicePage*>(m_pages[1].get());
     QCOMPARE(control->List("Crystal Strength")->currentText(), QStringLiteral("Strong  (7)"));
     QCOMPARE(control->Edit("Divider 1")->text(), QStringLiteral("2"));
+    // Pictures of the pages, for a look.
+    QVERIFY(QDir().mkpath(QStringLiteral(TS8840_ARTIFACT_DIR)));
+    int number = 1;
+    for (const auto& page : m_pages) {
+        QVERIFY(page->grab().save(QStringLiteral(TS8840_ARTIFACT_DIR "/pll_page%1.png").arg(number++)));
+    }
 }
 
 void TestPllPages::registerGridShowsTheTable() {
