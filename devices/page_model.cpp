@@ -164,10 +164,10 @@ ActionResult CPageModel::WriteAll() {
 }
 
 ActionResult CPageModel::ReadDisplay(std::size_t displayIndex) {
-    const FieldDescription& field = m_description->fields.at(displayIndex);
-    if (field.kind != FieldKind::kDisplay) {
+    if (!IsField(displayIndex, FieldKind::kDisplay)) {
         return ActionResult::kDone;
     }
+    const FieldDescription& field = m_description->fields[displayIndex];
     CWaitCursor wait(m_host);
     const ReadbackSpec& spec = field.readback;
     std::uint32_t value = 0;
@@ -220,6 +220,9 @@ std::string CPageModel::BaseName(const FieldRef& ref) const {
 }
 
 std::string CPageModel::FieldName(const FieldRef& ref) const {
+    if (ref.index >= m_values.size()) {
+        return {};
+    }
     const int occurrence = Occurrence(ref.index, ref.sliderEdit);
     std::string name = BaseName(ref);
     if (occurrence > 1) {
@@ -289,6 +292,9 @@ std::size_t CPageModel::FieldIndex(std::string_view label) const {
 }
 
 std::string CPageModel::ValueText(const FieldRef& ref) const {
+    if (ref.index >= m_values.size()) {
+        return {};
+    }
     const FieldDescription& field = m_description->fields[ref.index];
     const FieldValue& value = m_values[ref.index];
     if (IsTextPart(field, ref)) {
@@ -310,6 +316,10 @@ std::string CPageModel::ValueText(const FieldRef& ref) const {
 }
 
 // ---- The user's changes ----
+
+bool CPageModel::IsField(std::size_t index, FieldKind kind) const {
+    return index < m_values.size() && m_description->fields[index].kind == kind;
+}
 
 std::vector<std::uint8_t> CPageModel::RegistersOf(std::size_t index) const {
     std::vector<std::uint8_t> addresses;
@@ -334,12 +344,18 @@ ActionResult CPageModel::AfterUserChange(std::size_t index) {
 }
 
 ActionResult CPageModel::UserSetCheck(std::size_t index, bool checked) {
-    m_values.at(index).check = checked ? 1 : 0;
+    if (!IsField(index, FieldKind::kCheckBox)) {
+        return ActionResult::kDone;
+    }
+    m_values[index].check = checked ? 1 : 0;
     return AfterUserChange(index);
 }
 
 ActionResult CPageModel::UserSelect(std::size_t index, int itemIndex) {
-    FieldValue& value = m_values.at(index);
+    if (!IsField(index, FieldKind::kList)) {
+        return ActionResult::kDone;
+    }
+    FieldValue& value = m_values[index];
     const FieldDescription& field = m_description->fields[index];
     value.index = itemIndex;
     if (itemIndex >= 0 && static_cast<std::size_t>(itemIndex) < field.items.size()) {
@@ -349,7 +365,10 @@ ActionResult CPageModel::UserSelect(std::size_t index, int itemIndex) {
 }
 
 void CPageModel::UserScroll(std::size_t index, int position) {
-    const SliderSpec& slider = m_description->fields.at(index).slider;
+    if (!IsField(index, FieldKind::kSlider)) {
+        return;
+    }
+    const SliderSpec& slider = m_description->fields[index].slider;
     position = std::clamp(position, slider.minimum, slider.maximum);
     m_values[index].text = SliderText(slider, position, false);
     if (m_description->onUserChange) {
@@ -359,7 +378,10 @@ void CPageModel::UserScroll(std::size_t index, int position) {
 }
 
 ActionResult CPageModel::UserEndScroll(std::size_t index, int position) {
-    const SliderSpec& slider = m_description->fields.at(index).slider;
+    if (!IsField(index, FieldKind::kSlider)) {
+        return ActionResult::kDone;
+    }
+    const SliderSpec& slider = m_description->fields[index].slider;
     position = std::clamp(position, slider.minimum, slider.maximum);
     m_values[index].text = SliderText(slider, position, false);
     m_values[index].position = position;
@@ -367,7 +389,10 @@ ActionResult CPageModel::UserEndScroll(std::size_t index, int position) {
 }
 
 std::string CPageModel::TypedText(const FieldRef& ref, std::string_view text) const {
-    const FieldDescription& field = m_description->fields.at(ref.index);
+    if (ref.index >= m_values.size()) {
+        return {};
+    }
+    const FieldDescription& field = m_description->fields[ref.index];
     std::size_t limit = 0;
     bool upper = false;
     bool digits = false;
@@ -393,7 +418,10 @@ std::string CPageModel::TypedText(const FieldRef& ref, std::string_view text) co
 }
 
 void CPageModel::UserSetText(const FieldRef& ref, std::string_view text) {
-    const FieldDescription& field = m_description->fields.at(ref.index);
+    if (ref.index >= m_values.size()) {
+        return;
+    }
+    const FieldDescription& field = m_description->fields[ref.index];
     FieldValue& value = m_values[ref.index];
     value.text = TypedText(ref, text);
     if (ref.sliderEdit) {
@@ -408,7 +436,10 @@ void CPageModel::UserSetText(const FieldRef& ref, std::string_view text) {
 }
 
 bool CPageModel::UserLeaveField(const FieldRef& ref) {
-    const FieldDescription& field = m_description->fields.at(ref.index);
+    if (ref.index >= m_values.size()) {
+        return true;
+    }
+    const FieldDescription& field = m_description->fields[ref.index];
     const std::string& text = m_values[ref.index].text;
     if (ref.sliderEdit) {
         if (field.slider.check && !field.slider.check(text)) {
@@ -425,7 +456,10 @@ bool CPageModel::UserLeaveField(const FieldRef& ref) {
 }
 
 ActionResult CPageModel::Press(std::size_t buttonIndex) {
-    const ButtonDescription& button = m_description->buttons.at(buttonIndex);
+    if (buttonIndex >= m_description->buttons.size()) {
+        return ActionResult::kDone;
+    }
+    const ButtonDescription& button = m_description->buttons[buttonIndex];
     if (button.action) {
         return button.action(*this);
     }
@@ -444,12 +478,18 @@ ActionResult CPageModel::Press(std::size_t buttonIndex) {
 // ---- For page extras ----
 
 void CPageModel::SetValue(std::size_t index, FieldValue value) {
-    m_values.at(index) = std::move(value);
+    if (index >= m_values.size()) {
+        return;
+    }
+    m_values[index] = std::move(value);
     NotifyChanged();
 }
 
 void CPageModel::SetText(std::size_t index, std::string text) {
-    m_values.at(index).text = std::move(text);
+    if (index >= m_values.size()) {
+        return;
+    }
+    m_values[index].text = std::move(text);
     NotifyChanged();
 }
 

@@ -82,6 +82,7 @@ public:
 
     // ---- Fields ----
     [[nodiscard]] const std::vector<FieldValue>& Values() const { return m_values; }
+    // The value of a field; index must be below Values().size().
     [[nodiscard]] const FieldValue& Value(std::size_t index) const { return m_values[index]; }
     // Finds "LABEL", "LABEL#2" (the second of that label), or a slider's edit "LABEL UNIT".
     [[nodiscard]] std::optional<FieldRef> FindField(std::string_view name) const;
@@ -128,6 +129,8 @@ public:
     void NotifyChanged();
 
 private:
+    // True when the index names a field of that kind; the entry points ignore anything else.
+    [[nodiscard]] bool IsField(std::size_t index, FieldKind kind) const;
     [[nodiscard]] ActionResult AfterUserChange(std::size_t index);
     [[nodiscard]] std::vector<std::uint8_t> RegistersOf(std::size_t index) const;
     [[nodiscard]] int Occurrence(std::size_t index, bool sliderEdit) const;

@@ -352,6 +352,41 @@ TEST_F(QX210PagesKit, RegistersThePageDoesNotHoldAreRefused) {
     EXPECT_EQ(Shown(Page1(), "PLL N Div ($D3)"), "7F");
 }
 
+TEST_F(QX210PagesKit, APageOnTheTargetHeaderWritesAndReadsThere) {
+    auto description = std::make_shared<PageDescription>();
+    description->key = "target";
+    description->header = HeaderRule::kTargetHeader;
+    FieldDescription gain;
+    gain.label = "Gain";
+    gain.kind = FieldKind::kSlider;
+    gain.spans = {{0x04, 1, 5, 0}};
+    gain.slider.maximum = 29;
+    description->fields.push_back(gain);
+    FieldDescription readback;
+    readback.label = "Gain Ctrl Reg ($F4)";
+    readback.kind = FieldKind::kDisplay;
+    readback.readback = {.address = 0xF4, .sixteenBit = true, .format = "%04X", .readButton = "Read $F4"};
+    description->fields.push_back(readback);
+    RegisterDescription reg;
+    reg.address = 0x04;
+    reg.sixteenBit = true;
+    reg.defaultValue = 0x1826;
+    description->registers.push_back(reg);
+    ButtonDescription read;
+    read.label = "Read $F4";
+    read.readsDisplay = "Gain Ctrl Reg ($F4)";
+    description->buttons.push_back(read);
+    CPageModel page(description, m_host);
+    m_host.header = 2;
+    kitsim_set_register(2, 0xF4, 0xBEEF);
+    ASSERT_EQ(page.WriteAll(), ActionResult::kDone);
+    ASSERT_EQ(page.Press(0), ActionResult::kDone);
+    // Bits no field covers compose as 0: $1826 keeps only the gain's bits 5..1.
+    EXPECT_EQ(EmulatedKitSession::HostBytes(),
+              (Bytes{0x7E, 0x03, 0x04, 0x00, 0x26, 0x02, 0x7E, 0x05, 0xF4, 0x02}));
+    EXPECT_EQ(page.ValueText({1, false}), "BEEF");
+}
+
 class CountingObserver : public IPageModelObserver {
 public:
     void PageChanged(const CPageModel&) override { ++changes; }

@@ -134,6 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "device 2\n"
                 " getdevice x\n disp \"device %u\" x\n stop\n",
                 "", "$00F1\ndevice 2\n"},
+        RunCase{"RegistersOfTheQx210OnHeader1",
+                "x word 0\n write $A5 *$11 1\n read *$E1 x 1\n disp \"$%02X\" x\n write 0 *$10 1\n read *$11 "
+                "x 1\n"
+                " disp \"$%02X\" x\n write $81 *$12 1\n port 2\n portc $FFFE\n portw 1\n portw 0\n read *$12 "
+                "x 1\n"
+                " disp \"$%02X\" x\n stop\n",
+                "", "$A5\n$00\n$00\n"},
         RunCase{"TimerInterrupt",
                 "flag word 0\n setvect 0 isr\n settimer 2\n starttimer\n intson\nwait jmpc flag = 0 wait\n"
                 " stoptimer\n disp \"interrupt taken\"\n stop\nisr copy 1 flag\n rfi\n",
