@@ -756,5 +756,20 @@ TEST_F(PllPagesTest, ConsoleNamesGridCellsAndShowsTwentyBitRegisters) {
               "E0000\n00002\nok\n1\n1\nok\nABCDE\nok\n0x10\nError - A null register address is not valid\n");
 }
 
+TEST_F(PllPagesTest, ConsoleDrivesTheEmulatedDeviceToLock) {
+    ASSERT_EQ(kitsim_set_target_chip(1, "pll"), 1);
+    CDeviceConsole console(m_host.Kit(), [](int) {});
+    std::ostringstream out;
+    for (const char* line :
+         {"press pll-calc \"Write PLL1\"", "setreg pll-regs 01 E1000", "press pll-regs Write",
+          "press pll-regs Read", "show pll-regs \"LD PLL1\"", "show pll-regs \"LD PLL2\""}) {
+        std::vector<std::string> words = SplitConsoleWords(line);
+        const std::string command = words.front();
+        words.erase(words.begin());
+        EXPECT_EQ(RunDeviceCommand(console, command, words, out), DeviceCommandStatus::kDone) << line;
+    }
+    EXPECT_EQ(out.str(), "ok\nok\nok\nok\nL\n \n");
+}
+
 }  // namespace
 }  // namespace ts8840::devices
