@@ -263,6 +263,9 @@ void Firmware::GeneralReset(const std::uint8_t* args) {
     }
     target->registers.fill(0);
     target->device.Reset();
+    if (PllDevice* pll = target->chip.Pll()) {
+        pll->Reset();
+    }
     Acknowledge();
 }
 

@@ -712,6 +712,10 @@ TEST_F(PllPagesTest, ProgramThenReadShowsTheLockedPll) {
     EXPECT_EQ(Press("pll-regs", "Read"), ActionResult::kDone);
     EXPECT_EQ(Show("pll-regs", "LD PLL1"), "L");
     EXPECT_EQ(Show("pll-regs", "LD PLL2"), " ");
+    // The kit's general reset clears the device as well.
+    ASSERT_TRUE(m_host.Kit().GeneralReset(1));
+    EXPECT_EQ(Press("pll-regs", "Read"), ActionResult::kDone);
+    EXPECT_EQ(Show("pll-regs", "LD PLL1"), " ");
 }
 
 TEST_F(PllPagesTest, ResetReloadsTheDeviceFromTheProgrammedMemory) {
