@@ -152,6 +152,9 @@ struct PageDescription {
     // The header the page's commands go to when the page chooses it itself (its own header buttons, or
     // another page's); empty: the header rule.
     std::function<std::uint8_t(const CPageModel&)> headerOf;
+    // The page's own write-all sequence when its write buttons do more than compose and send (clamps,
+    // buttons released after a write); empty: every register composed and sent, ascending.
+    std::function<ActionResult(CPageModel&)> writeAll;
 
     [[nodiscard]] const RegisterDescription* FindRegister(std::uint8_t address) const;
     [[nodiscard]] bool IsReadback(std::uint8_t address) const;

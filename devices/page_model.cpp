@@ -155,6 +155,9 @@ ActionResult CPageModel::WriteRegisters(const std::vector<std::uint8_t>& address
 }
 
 ActionResult CPageModel::WriteAll() {
+    if (m_description->writeAll) {
+        return m_description->writeAll(*this);
+    }
     std::vector<std::uint8_t> addresses;
     for (const RegisterDescription& reg : m_description->registers) {
         addresses.push_back(reg.address);

@@ -837,6 +837,14 @@ PageDescription C610Page2::Describe() {
     page.buttons.push_back(WriteButton(kWriteReg, kPumpGroup, {2}));
     page.buttons.push_back(ActionButton(kWriteReg, kDividerGroup, &C610Page2::WriteDividers));
     page.buttons.push_back(ActionButton(kCalculateMR, kRatioGroup, &C610Page2::CalculateMAndR));
+    // "Write All" does what the three write buttons do, in register order.
+    page.writeAll = [](CPageModel& model) {
+        if (WriteConfiguration(model) == ActionResult::kKitFailed ||
+            model.WriteRegisters({2}) == ActionResult::kKitFailed) {
+            return ActionResult::kKitFailed;
+        }
+        return WriteDividers(model);
+    };
     return page;
 }
 

@@ -693,6 +693,17 @@ TEST_F(PllPagesTest, ChipOffersItsFivePagesInTabOrder) {
                                                 "PLL Loop Filter", "PLLs Calc"}));
 }
 
+TEST_F(PllPagesTest, WriteAllOfTheControlPageDoesWhatItsButtonsDo) {
+    Set("pll-control", "Rst PLL2", "1");
+    Set("pll-control", "Divider 1", "1");
+    EXPECT_EQ(Page("pll-control").WriteAll(), ActionResult::kDone);
+    EXPECT_EQ(m_host.Texts(), std::vector<std::string>{"Error - Reference Divider 1 value out of range"});
+    EXPECT_EQ(Show("pll-control", "Rst PLL2"), "0");
+    EXPECT_EQ(EmulatedKitSession::HostBytes(),
+              Concat({Write16(0x1E, 0x2000, 1), Write16(0x20, 0x0503, 1), Write16(0x30, 0x0002, 1),
+                      Write16(0x40, 0x0002, 1), Write16(0x50, 0x0000, 1), Write16(0x60, 0x0000, 1)}));
+}
+
 TEST_F(PllPagesTest, WriteAllOfTheGridWritesR1ToR6) {
     EXPECT_EQ(Page("pll-regs").WriteAll(), ActionResult::kDone);
     EXPECT_EQ(EmulatedKitSession::HostBytes().size(), 6u * 6);
