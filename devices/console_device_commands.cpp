@@ -339,9 +339,7 @@ DeviceCommandStatus CDeviceConsole::Reg(const std::vector<std::string>& args) {
         Print(reg->invalidMessage);
         return DeviceCommandStatus::kDone;
     }
-    char text[16];
-    std::snprintf(text, sizeof text, reg->sixteenBit ? "%04X" : "%02X", static_cast<unsigned>(value));
-    Print(text);
+    Print(RegisterText(*reg, value));
     return DeviceCommandStatus::kDone;
 }
 
@@ -364,7 +362,7 @@ DeviceCommandStatus CDeviceConsole::SetReg(const std::vector<std::string>& args)
         Print(kNotHeld + AddressText(address));
         return DeviceCommandStatus::kDone;
     }
-    const std::size_t digits = reg->sixteenBit ? 4 : 2;
+    const std::size_t digits = reg->twentyBit ? 5 : (reg->sixteenBit ? 4 : 2);
     std::uint32_t value = 0;
     if (!ParseHex(args[2], digits, &value)) {
         Print(kBadValue + std::to_string(digits) + " digits");

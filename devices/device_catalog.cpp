@@ -2,6 +2,7 @@
 #include "devices/device_catalog.h"
 
 #include "devices/hwire_control_pages.h"
+#include "devices/pll_pages.h"
 #include "devices/qx210_pages.h"
 #include "devices/qx250_page.h"
 #include "devices/qx260_pages.h"
@@ -20,7 +21,9 @@ std::vector<ChipEntry> DeviceChips() {
         {"qx520",
          "QX520/QX530/QX540",
          {C520Page2::kKey, C530Page2::kKey, C540Page1::kKey, C540Page2::kKey, C540Page3::kKey}},
-        {"pll", "PLL device", {}},
+        {"pll",
+         "PLL device",
+         {C610Page1::kKey, C610Page2::kKey, C610Page3::kKey, C610Page4::kKey, C610Page5::kKey}},
     };
 }
 
@@ -59,7 +62,7 @@ std::shared_ptr<const PageDescription> DescribePage(std::string_view pageKey) {
     if (pageKey == C210Page02::kKey) {
         return std::make_shared<const PageDescription>(C210Page02::Describe());
     }
-    // The pages of the QX340, QX250, QX260 and QX520/QX530/QX540 chips.
+    // The pages of the QX340, QX250, QX260, QX520/QX530/QX540 chips and the PLL device.
     using Describer = PageDescription (*)();
     const struct {
         const char* key;
@@ -70,7 +73,9 @@ std::shared_ptr<const PageDescription> DescribePage(std::string_view pageKey) {
         {C260Page02::kKey, &C260Page02::Describe}, {C260Page03::kKey, &C260Page03::Describe},
         {C520Page2::kKey, &C520Page2::Describe},   {C530Page2::kKey, &C530Page2::Describe},
         {C540Page1::kKey, &C540Page1::Describe},   {C540Page2::kKey, &C540Page2::Describe},
-        {C540Page3::kKey, &C540Page3::Describe},
+        {C540Page3::kKey, &C540Page3::Describe}, {C610Page1::kKey, &C610Page1::Describe},
+        {C610Page2::kKey, &C610Page2::Describe},   {C610Page3::kKey, &C610Page3::Describe},
+        {C610Page4::kKey, &C610Page4::Describe},   {C610Page5::kKey, &C610Page5::Describe},
     };
     for (const auto& entry : kChipPages) {
         if (pageKey == entry.key) {
@@ -104,6 +109,7 @@ void WireResetFamilies(const std::vector<CPageModel*>& pages) {
             }
         }
         page->SetResetFamily(std::move(family));
+        page->SetChipPages(pages);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "kit/hex_text.h"
+
 namespace ts8840::devices {
 
 namespace {
@@ -40,6 +42,20 @@ bool PageDescription::IsReadback(std::uint8_t address) const {
     return std::any_of(fields.begin(), fields.end(), [address](const FieldDescription& field) {
         return field.kind == FieldKind::kDisplay && DisplayHolds(field.readback, address);
     });
+}
+
+std::uint32_t RegisterMask(const RegisterDescription& reg) {
+    if (reg.twentyBit) {
+        return 0xFFFFFu;
+    }
+    return reg.sixteenBit ? 0xFFFFu : 0xFFu;
+}
+
+std::string RegisterText(const RegisterDescription& reg, std::uint32_t value) {
+    const char* format = reg.twentyBit ? "%05X" : (reg.sixteenBit ? "%04X" : "%02X");
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, format, static_cast<unsigned>(value & RegisterMask(reg)));
+    return buffer;
 }
 
 int FieldWidth(const FieldDescription& field) {
@@ -150,7 +166,12 @@ bool FieldCode(const FieldDescription& field, const FieldValue& value, std::uint
             }
             break;
         case FieldKind::kEdit:
-            result = field.edit.numeric ? static_cast<std::uint32_t>(Truncated(DecimalValue(value.text))) : 0;
+            if (field.edit.numeric && field.edit.hexNumber) {
+                result = kit::HexTextValue(value.text);
+            } else {
+                result =
+                    field.edit.numeric ? static_cast<std::uint32_t>(Truncated(DecimalValue(value.text))) : 0;
+            }
             break;
         case FieldKind::kDisplay:
             result = 0;

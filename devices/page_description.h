@@ -82,6 +82,7 @@ struct EditSpec {
     std::string unit;      // shown after the field ("MHz"); empty: none
     bool numeric = false;  // the text is a decimal number whose truncated value is the field's code
     std::string numberFormat = "%u";  // text of a code set into a numeric field
+    bool hexNumber = false;           // a numeric text read as hexadecimal digits (a grid's "HEX" cell)
     // Check when the field loses the focus; empty: no check. The message is shown when it fails.
     std::function<bool(std::string_view text)> focusCheck;
     std::string focusMessage;
@@ -118,11 +119,15 @@ struct FieldDescription {
     std::string invertedWhen{};
     bool disabled = false;      // shown greyed: the user cannot change it (register values still can)
     bool radioButtons = false;  // kList shown as a group of radio buttons, one per item
+    int defaultIndex = 0;     // kList fields that no register holds: the item after RestoreDefaults
 };
 
 struct RegisterDescription {
     std::uint8_t address = 0;
     bool sixteenBit = false;
+    // A 20-bit register of the PLL device: sent by WriteRegister16 with the address byte (address × 16) OR
+    // bits 19..16 and the data bits 15..0.
+    bool twentyBit = false;
     std::string group;        // caption of the group box of its fields
     std::string writeButton;  // the button that writes it (shared by the registers of one button)
     std::uint32_t defaultValue = 0;
@@ -168,6 +173,12 @@ struct PageDescription {
     std::function<void(CPageModel&, const FieldRef& ref)> onUserText{};
     // Called after a register value has been set into the page (SetRegister, RestoreDefaults).
     std::function<void(CPageModel&, std::uint8_t address)> afterRegisterSet{};
+    // The header the page's commands go to when the page chooses it itself (its own header buttons, or
+    // another page's); empty: the header rule.
+    std::function<std::uint8_t(const CPageModel&)> headerOf;
+    // The page's own write-all sequence when its write buttons do more than compose and send (clamps,
+    // buttons released after a write); empty: every register composed and sent, ascending.
+    std::function<ActionResult(CPageModel&)> writeAll;
 
     [[nodiscard]] const RegisterDescription* FindRegister(std::uint8_t address) const;
     [[nodiscard]] bool IsReadback(std::uint8_t address) const;
@@ -188,6 +199,10 @@ struct FieldValue {
 [[nodiscard]] constexpr std::uint32_t LowBits(int width) {
     return width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1u);
 }
+// The bits a register holds (8, 16 or 20).
+[[nodiscard]] std::uint32_t RegisterMask(const RegisterDescription& reg);
+// A register value as shown: "%02X", "%04X" for 16 bits, "%05X" for 20 bits.
+[[nodiscard]] std::string RegisterText(const RegisterDescription& reg, std::uint32_t value);
 // Total bits the field's spans cover (the width of its code).
 [[nodiscard]] int FieldWidth(const FieldDescription& field);
 

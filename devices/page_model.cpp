@@ -24,7 +24,19 @@ CPageModel::CPageModel(std::shared_ptr<const PageDescription> description, IDevi
 }
 
 std::uint8_t CPageModel::Header() const {
+    if (m_description->headerOf) {
+        return m_description->headerOf(*this);
+    }
     return m_description->header == HeaderRule::kTargetHeader ? m_host.TargetHeader() : kHeader1;
+}
+
+CPageModel* CPageModel::ChipPage(std::string_view key) const {
+    for (CPageModel* page : m_chipPages) {
+        if (page->Description().key == key) {
+            return page;
+        }
+    }
+    return nullptr;
 }
 
 void CPageModel::AddObserver(IPageModelObserver* observer) {
@@ -60,7 +72,7 @@ bool CPageModel::SetRegister(std::uint8_t address, std::uint32_t value) {
     if (reg == nullptr) {
         return false;
     }
-    value &= reg->sixteenBit ? 0xFFFFu : 0xFFu;
+    value &= RegisterMask(*reg);
     m_shadow[address] = value;
     DecomposeRegister(*m_description, m_values, address, value);
     if (m_description->afterRegisterSet) {
@@ -105,6 +117,12 @@ void CPageModel::RestoreDefaults() {
             m_values[i].text = FormatNumber(spec.format, 0.0);
         } else if (field.spans.empty() && field.kind == FieldKind::kEdit) {
             m_values[i].text = field.defaultText;
+        } else if (field.spans.empty() && field.kind == FieldKind::kList) {
+            m_values[i].index = field.defaultIndex;
+            if (field.defaultIndex >= 0 &&
+                static_cast<std::size_t>(field.defaultIndex) < field.items.size()) {
+                m_values[i].keptCode = field.items[static_cast<std::size_t>(field.defaultIndex)].code;
+            }
         }
     }
     NotifyChanged();
@@ -132,7 +150,10 @@ ActionResult CPageModel::WriteRegisters(const std::vector<std::uint8_t>& address
         }
         m_shadow[address] = value;
         const bool sent =
-            reg->sixteenBit
+            reg->twentyBit ? m_host.Kit().WriteRegister16(
+                                 static_cast<std::uint8_t>((address << 4) | ((value >> 16) & 0x0Fu)),
+                                 static_cast<std::uint16_t>(value), Header())
+            : reg->sixteenBit
                 ? m_host.Kit().WriteRegister16(address, static_cast<std::uint16_t>(value), Header())
                 : m_host.Kit().WriteRegister8(address, static_cast<std::uint8_t>(value), Header());
         if (!sent) {
@@ -143,6 +164,9 @@ ActionResult CPageModel::WriteRegisters(const std::vector<std::uint8_t>& address
 }
 
 ActionResult CPageModel::WriteAll() {
+    if (m_description->writeAll) {
+        return m_description->writeAll(*this);
+    }
     std::vector<std::uint8_t> addresses;
     for (const RegisterDescription& reg : m_description->registers) {
         addresses.push_back(reg.address);
@@ -261,8 +285,15 @@ std::vector<FieldRef> CPageModel::AllFieldRefs() const {
 }
 
 std::optional<FieldRef> CPageModel::FindField(std::string_view name) const {
+    // The names as FieldName gives them, counted in one pass (a grid page has a thousand fields).
+    std::map<std::string, int> seen;
     for (const FieldRef& ref : AllFieldRefs()) {
-        if (FieldName(ref) == name) {
+        std::string candidate = BaseName(ref);
+        const int occurrence = ++seen[candidate];
+        if (occurrence > 1) {
+            candidate += kOccurrenceMark + std::to_string(occurrence);
+        }
+        if (candidate == name) {
             return ref;
         }
     }
@@ -495,6 +526,13 @@ void CPageModel::SetText(std::size_t index, std::string text) {
         return;
     }
     m_values[index].text = std::move(text);
+    NotifyChanged();
+}
+
+void CPageModel::SetTexts(const std::vector<std::pair<std::size_t, std::string>>& texts) {
+    for (const auto& [index, text] : texts) {
+        m_values.at(index).text = text;
+    }
     NotifyChanged();
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "devices/device_host.h"
@@ -40,12 +41,17 @@ public:
 
     [[nodiscard]] const PageDescription& Description() const { return *m_description; }
     [[nodiscard]] IDeviceHost& Host() { return m_host; }
+    [[nodiscard]] const IDeviceHost& Host() const { return m_host; }
     // The header the page's commands go to now.
     [[nodiscard]] std::uint8_t Header() const;
 
     // The pages its resets restore, in order (set by the catalogue once all pages of a chip exist).
     void SetResetFamily(std::vector<CPageModel*> pages) { m_resetFamily = std::move(pages); }
     [[nodiscard]] const std::vector<CPageModel*>& ResetFamily() const { return m_resetFamily; }
+    // The pages made together with this one (its chip's pages), so a page can reach a sibling's state.
+    void SetChipPages(std::vector<CPageModel*> pages) { m_chipPages = std::move(pages); }
+    // The page of that key made together with this one; nullptr when there is none.
+    [[nodiscard]] CPageModel* ChipPage(std::string_view key) const;
 
     void AddObserver(IPageModelObserver* observer);
     void RemoveObserver(IPageModelObserver* observer);
@@ -112,6 +118,8 @@ public:
     // Sets a field's value as the program does (no change rule, no auto-write).
     void SetValue(std::size_t index, FieldValue value);
     void SetText(std::size_t index, std::string text);
+    // Sets many texts at once with a single change notification (a grid shown again).
+    void SetTexts(const std::vector<std::pair<std::size_t, std::string>>& texts);
     // Index of the field of that label (the first); the extras name their fields this way.
     [[nodiscard]] std::size_t FieldIndex(std::string_view label) const;
     // A validation message: the application's title as caption, the stop icon.
@@ -133,6 +141,7 @@ private:
     std::vector<FieldValue> m_values;
     std::map<std::uint8_t, std::uint32_t> m_shadow;
     std::vector<CPageModel*> m_resetFamily;
+    std::vector<CPageModel*> m_chipPages;
     std::vector<IPageModelObserver*> m_observers;
     bool m_autoWrite = false;
 };

@@ -45,11 +45,15 @@ std::optional<ChipKind> ChipKindOf(std::string_view name) {
     if (lower == "qx210" || lower == "qx215") {
         return ChipKind::kQx210;
     }
+    if (lower == "pll") {
+        return ChipKind::kPll;
+    }
     return QxChipKindOf(lower);
 }
 
 void ChipModel::Configure(int header) {
     m_kind = header == 1 ? ChipKind::kQx210 : ChipKind::kPlain;
+    m_pll.Reset();
     const char* variable = header == 1 ? kTarget1Variable : kTarget2Variable;
     const char* text = std::getenv(variable);
     if (text == nullptr) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "sim/pll_device.h"
+
 namespace ts8840::sim {
 
 using ChipRegisters = std::array<std::uint16_t, 256>;
@@ -21,9 +23,10 @@ enum class ChipKind {
     kQx520,
     kQx530,
     kQx540,
+    kPll,  // the PLL device: 20-bit registers, lock-detect lines, reset line, reload from its serial memory
 };
 
-// "plain", "qx210", "qx215", "qx340", "qx250", "qx260", "qx520", "qx530" or "qx540" (either case); nullopt
+// "plain", "qx210", "qx215", "qx340", "qx250", "qx260", "qx520", "qx530", "qx540" or "pll" (either case); nullopt
 // for anything else.
 [[nodiscard]] std::optional<ChipKind> ChipKindOf(std::string_view name);
 
@@ -37,11 +40,17 @@ public:
     // The chip of a header as KITSIM_TARGET1 / KITSIM_TARGET2 give it: QX210 on header 1, plain on header 2
     // by default. An unreadable value keeps the default and is reported on standard error.
     void Configure(int header);
-    void SetKind(ChipKind kind) { m_kind = kind; }
+    void SetKind(ChipKind kind) {
+        m_kind = kind;
+        m_pll.Reset();
+    }
     [[nodiscard]] ChipKind Kind() const { return m_kind; }
 
     // A register was written by the host or by a script.
     void AfterWrite(std::uint8_t address, ChipRegisters& registers) const;
+    // The PLL device when this chip is one; nullptr otherwise.
+    [[nodiscard]] PllDevice* Pll() { return m_kind == ChipKind::kPll ? &m_pll : nullptr; }
+    [[nodiscard]] const PllDevice* Pll() const { return m_kind == ChipKind::kPll ? &m_pll : nullptr; }
     // A port's output value changed from `before` (configuration bit 1 = input): the reset line of the
     // header's chip is port 2 bit 0 for header 1 and port 1 bit 8 for header 2; its falling edge while
     // the line is an output resets the chip.
@@ -53,6 +62,7 @@ private:
     static void UpdateQx210Dividers(ChipRegisters& registers);
 
     ChipKind m_kind = ChipKind::kPlain;
+    PllDevice m_pll;
 };
 
 }  // namespace ts8840::sim

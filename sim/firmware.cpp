@@ -277,6 +277,9 @@ void Firmware::GeneralReset(const std::uint8_t* args) {
     }
     target->registers.fill(0);
     target->device.Reset();
+    if (PllDevice* pll = target->chip.Pll()) {
+        pll->Reset();
+    }
     Acknowledge();
 }
 
@@ -442,7 +445,28 @@ void Firmware::PortWritten(int port, std::uint16_t before) {
     for (int header = 1; header <= kHeaders; ++header) {
         Target& target = m_targets[static_cast<std::size_t>(header - 1)];
         target.chip.PortWritten(header, port, before, written->value, written->config, target.registers);
+        if (PllDevice* pll = target.chip.Pll()) {
+            const Port* selectPort = PortAt(PllDevice::SelectPort(header));
+            pll->PortWritten(header, port, before, written->value, written->config, target.eeprom,
+                             PllDevice::SelectSetting(header, selectPort->value));
+        }
     }
+}
+
+std::uint16_t Firmware::InputLevels(int port) {
+    const Port* read = PortAt(port);
+    if (read == nullptr) {
+        return 0xFFFF;
+    }
+    std::uint16_t levels = read->inputs;
+    for (int header = 1; header <= kHeaders; ++header) {
+        const PllDevice* pll = m_targets[static_cast<std::size_t>(header - 1)].chip.Pll();
+        if (pll != nullptr && PllDevice::LockPort(header) == port) {
+            const std::uint16_t mask = PllDevice::LockMask(header);
+            levels = static_cast<std::uint16_t>((levels & ~mask) | pll->LockLevels(header));
+        }
+    }
+    return levels;
 }
 
 void Firmware::StartEepromProgram(const std::uint8_t* args) {
@@ -468,7 +492,7 @@ void Firmware::ReadPort(const std::uint8_t* args) {
         return;
     }
     const std::uint16_t value =
-        static_cast<std::uint16_t>((port->value & ~port->config) | (port->inputs & port->config));
+        static_cast<std::uint16_t>((port->value & ~port->config) | (InputLevels(args[0]) & port->config));
     Reply({kFrame, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)}, false);
 }
 

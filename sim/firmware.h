@@ -60,9 +60,15 @@ public:
     // A target register was written (by a command or a script): the chip sees it.
     static void TargetWritten(Target& target, std::uint8_t address) {
         target.chip.AfterWrite(address, target.registers);
+        if (PllDevice* pll = target.chip.Pll()) {
+            pll->Write(address, target.registers[address]);
+        }
     }
     // A port's output value was written: the chips see their reset lines.
     void PortWritten(int port, std::uint16_t before);
+    // The levels of a port's input lines: those set from outside, with the lines a chip drives (the PLL
+    // device's lock-detect lines) at the chip's levels.
+    [[nodiscard]] std::uint16_t InputLevels(int port);
 
 private:
     friend class ScriptMachine;  // its register accesses are traced like the commands'

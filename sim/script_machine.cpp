@@ -797,8 +797,8 @@ void ScriptMachine::Execute(const Command& command) {
             if (Value(p1, &a)) {
                 if (Port* port = m_firmware.PortAt(m_port); port != nullptr) {
                     if (command.code == 0x40) {
-                        const auto levels = static_cast<std::uint16_t>((port->value & ~port->config) |
-                                                                       (port->inputs & port->config));
+                        const auto levels = static_cast<std::uint16_t>(
+                            (port->value & ~port->config) | (m_firmware.InputLevels(m_port) & port->config));
                         m_portLatch = static_cast<std::uint16_t>(levels & a);
                     } else if (command.code == 0x41) {
                         const std::uint16_t before = port->value;

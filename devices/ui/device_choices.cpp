@@ -7,13 +7,18 @@
 #include "devices/device_catalog.h"
 #include "devices/qx210_pages.h"
 #include "devices/ui/device_page.h"
+#include "devices/ui/pll_pages.h"
 #include "devices/ui/qx210_pages.h"
 
 namespace ts8840::devices::ui {
 
 namespace {
 
-CDevicePage* MakePage(const std::shared_ptr<CDevicePageSet>& pages, CPageModel& model) {
+QWidget* MakePage(pagekit::ISheetServices& sheet, const std::shared_ptr<CDevicePageSet>& pages,
+                  CPageModel& model) {
+    if (QWidget* page = MakePllPage(sheet, pages, model)) {
+        return page;
+    }
     const std::string& key = model.Description().key;
     if (key == devices::C210Page01::kKey) {
         return new ui::C210Page01(pages, model);
@@ -48,7 +53,7 @@ std::vector<pagekit::DeviceTab> MakeDevicePages(pagekit::ISheetServices& sheet, 
     auto pages = std::make_shared<CDevicePageSet>(sheet, *chip);
     std::vector<pagekit::DeviceTab> tabs;
     for (const auto& model : pages->Models()) {
-        tabs.push_back({QString::fromStdString(model->Description().title), MakePage(pages, *model)});
+        tabs.push_back({QString::fromStdString(model->Description().title), MakePage(sheet, pages, *model)});
     }
     return tabs;
 }

@@ -59,7 +59,12 @@ TEST_F(DeviceConsole, PagesListsKeysAndTabTitles) {
               "qx530  Registers\n"
               "qx540-hwire  H-Wire Control\n"
               "qx540-1  Registers 1\n"
-              "qx540-2  Registers 2\n");
+              "qx540-2  Registers 2\n"
+              "pll-regs  Register Control\n"
+              "pll-control  PLL Control\n"
+              "pll-memory  Program Serial Memory\n"
+              "pll-filter  PLL Loop Filter\n"
+              "pll-calc  PLLs Calc\n");
 }
 
 TEST_F(DeviceConsole, FreshFirstPageShowsItsDefaults) {
