@@ -19,6 +19,7 @@
 #include "app/standard_pages.h"
 #include "devices/ui/device_choices.h"
 #include "devices/ui/device_page.h"
+#include "pagekit/register_page.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
 #include "tests/shell/sheet_test_support.h"
@@ -162,7 +163,8 @@ void TestDeviceSheet::chooserOffersChipsWithPages() {
         entry->trigger();
         QVERIFY2(tabs->count() > kToolTabs.size(), qPrintable(entry->text()));
         for (int i = kToolTabs.size(); i < tabs->count(); ++i) {
-            QVERIFY(DevicePage(*harness, i) != nullptr);
+            // The generic page, or a page of its own (the PLL device's grids) that the sheet drives alike.
+            QVERIFY(dynamic_cast<ts8840::pagekit::IRegisterPage*>(tabs->widget(i)) != nullptr);
             tabs->setCurrentIndex(i);
             QVERIFY(tabs->widget(i)->grab().save(
                 QStringLiteral(TS8840_ARTIFACT_DIR "/device_%1.png").arg(tabs->widget(i)->objectName())));
