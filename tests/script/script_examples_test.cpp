@@ -1,5 +1,6 @@
 // The example scripts end to end: the built program's console on the emulated kit runs each one from a copy
-// of the examples folder, answering its dialogs from standard input.
+// of the examples folder, answering its dialogs from standard input; and the same runs on a kit that stops
+// answering at each point of them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
