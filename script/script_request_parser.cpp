@@ -6,6 +6,8 @@ namespace ts8840::script {
 int ScriptRequestParser::PayloadLength(std::uint8_t opcode) {
     switch (opcode) {
         case kRequestClear:
+        case kTraceAnswerNo:
+        case kTraceAnswerYes:
             return 0;
         case kRequestOpenRead:
             return 2;

@@ -23,6 +23,10 @@ enum ScriptRequestOpcode : std::uint8_t {
     kRequestYesNo = 25,
     kRequestEntry = 26,
     kRequestDebug = 27,
+    // Not requests: the kit's answer to the trace-status query the runner sends when the kit has been silent
+    // ('~' and 0x15 for no trace, 0x16 for trace present).
+    kTraceAnswerNo = 0x15,
+    kTraceAnswerYes = 0x16,
 };
 
 // One complete request: the opcode and its payload bytes b0, b1, ...

@@ -42,6 +42,7 @@ void ScriptRunner::Start(const ScriptCompiler& compiler, std::string directory, 
     m_parser.Reset();
     m_bufferPosition = 0;
     m_bufferLength = 0;
+    m_probesUnanswered = 0;
     m_files = std::make_unique<ScriptFileService>(compiler, std::move(directory), *this);
     m_thread = std::thread(&ScriptRunner::Run, this);
 }
@@ -108,6 +109,18 @@ void ScriptRunner::Run() {
                         running = false;
                         continue;
                     }
+                    // A kit silent for a while is asked whether it is still there. Its script may wait for a
+                    // frame of the host, or never have started, which no request would ever tell.
+                    if (silenceMs == 0 &&
+                        Clock::now() - lastByte >= std::chrono::milliseconds(kProbeAfterMs)) {
+                        if (!Probe()) {
+                            Post(Message(ScriptMessageKind::kThreadError));
+                            running = false;
+                            continue;
+                        }
+                        lastByte = Clock::now();
+                        continue;
+                    }
                     m_receiveEvent.Wait(kReceiveWaitMs);
                     continue;
                 }
@@ -150,6 +163,41 @@ void ScriptRunner::ReleaseLink() {
     // The event lives with the runner, which may go before the link does: the library lets go of it first.
     (void)m_kit.Link().StopReceiveNotification();
     m_linkReleased.Set();
+}
+
+bool ScriptRunner::Probe() {
+    if (!SendFrame(kTraceStatusQuery, nullptr, 0)) {
+        return false;
+    }
+    ++m_probesUnanswered;
+    // Nothing is pending now: whatever byte comes first, the answer or a request, shows a kit that works.
+    std::size_t received = 0;
+    if (m_kit.Link().ReceiveBytes(m_buffer.data(), 1, &received, true) != link::kReceiveAll ||
+        received != 1) {
+        return false;
+    }
+    m_bufferPosition = 0;
+    m_bufferLength = 1;
+    return true;
+}
+
+bool ScriptRunner::SettleProbes() {
+    while (m_probesUnanswered > 0) {
+        std::uint8_t byte = 0;
+        if (m_bufferPosition < m_bufferLength) {
+            byte = m_buffer[m_bufferPosition++];
+        } else {
+            std::size_t received = 0;
+            if (m_kit.Link().ReceiveBytes(&byte, 1, &received, true) != link::kReceiveAll || received != 1) {
+                return false;
+            }
+        }
+        if (m_parser.Feed(byte) == ParseResult::kFrame &&
+            (m_parser.Frame().opcode == kTraceAnswerNo || m_parser.Frame().opcode == kTraceAnswerYes)) {
+            --m_probesUnanswered;
+        }
+    }
+    return true;
 }
 
 ScriptRunner::Fetch ScriptRunner::FetchByte(std::uint8_t* byte) {
@@ -246,9 +294,14 @@ bool ScriptRunner::Dispatch(const ScriptFrame& frame) {
         case kRequestError: {
             // The run is over: from here on this thread leaves the link to the page. The files are finished
             // before the end is told, and a write that fails there is told instead of a finished run (a
-            // run-time error is told as it is).
+            // run-time error is told as it is). A kit that never answers a query sent to it is lost.
+            const bool answered = SettleProbes();
             ReleaseLink();
             const bool stored = m_files->CloseAll();
+            if (!answered) {
+                Post(Message(ScriptMessageKind::kThreadError));
+                return false;
+            }
             if (frame.opcode == kRequestEnd && !stored) {
                 Post(Message(ScriptMessageKind::kFStoreError, m_files->WriteFileString()));
                 return false;
@@ -277,6 +330,12 @@ bool ScriptRunner::Dispatch(const ScriptFrame& frame) {
             return true;
         case kRequestDebug:
             Post(Message(ScriptMessageKind::kDebugText, b0, frame.Value()));
+            return true;
+        case kTraceAnswerNo:
+        case kTraceAnswerYes:
+            if (m_probesUnanswered > 0) {
+                --m_probesUnanswered;
+            }
             return true;
         default:
             return true;

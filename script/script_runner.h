@@ -34,6 +34,11 @@ public:
     static constexpr std::size_t kReadChunk = 256;
     static constexpr int kReceiveWaitMs = 10;
     static constexpr std::uint8_t kBufferAck = 33;
+    // A kit that has sent nothing for this long is asked for its trace status: a kit that answers nothing
+    // within the link's read time-out is lost. A kit that answers, but is silent (a long delay, a script
+    // waiting for a dialog's answer), is asked again after the same time.
+    static constexpr int kProbeAfterMs = 500;
+    static constexpr std::uint8_t kTraceStatusQuery = 0x19;
 
     ScriptRunner(kit::CKitInterface& kit, IScriptRunnerEvents& events);
     // Stops a running thread and waits for it.
@@ -71,6 +76,12 @@ private:
 
     void Run();
     [[nodiscard]] Fetch FetchByte(std::uint8_t* byte);
+    // Sends the trace-status query and waits, for the link's read time-out at most, for any byte of the kit.
+    // False when none comes (or the query cannot be sent): the kit is lost.
+    [[nodiscard]] bool Probe();
+    // Before the link is left to the page: the answers to the queries sent are taken, so that none comes
+    // later into a command of the page. False when one never comes.
+    [[nodiscard]] bool SettleProbes();
     // False when the run is over.
     [[nodiscard]] bool Dispatch(const ScriptFrame& frame);
     // Posts and waits for the handshake.
@@ -98,6 +109,7 @@ private:
     std::array<std::uint8_t, kReadChunk> m_buffer{};
     std::size_t m_bufferPosition = 0;
     std::size_t m_bufferLength = 0;
+    int m_probesUnanswered = 0;
 };
 
 }  // namespace ts8840::script

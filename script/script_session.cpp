@@ -35,6 +35,8 @@ constexpr std::size_t kMaxCommands = 4096;
 // A request carries its string number in one byte.
 constexpr std::size_t kMaxStrings = 256;
 constexpr const char* kTooManyStrings = "Error too many strings (at most 256)";
+// The kit takes the frames at its line speed (1,250,000 baud, ten bits a byte): 8 µs a byte.
+constexpr std::size_t kLineBytesPerMs = 125;
 
 std::string Formatted(const char* format, unsigned first, unsigned second = 0) {
     char text[128];
@@ -142,9 +144,11 @@ RunOutcome ScriptSession::Run() {
 // script started.
 bool ScriptSession::Download() {
     bool first = true;
+    std::size_t bytesSent = 0;
     const auto sendCommand = [&](const std::uint32_t* words) {
         const bool sent =
             m_runner.SendFrame(first ? kFirstCommand : kNextCommand, words, kDownloadedCommandWords);
+        bytesSent += 2 + 2 * kDownloadedCommandWords;
         if (sent && first) {
             m_view.Pause(kDownloadPauseMs);
         }
@@ -169,6 +173,7 @@ bool ScriptSession::Download() {
         if (!m_runner.SendFrame(kDataPair, words, 2)) {
             return false;
         }
+        bytesSent += 2 + 2 * 2;
     }
     // A script of no command at all still gets its stop command as the first one.
     const std::uint32_t stop[kDownloadedCommandWords] = {kStopCode, 0, 0, 0, 0, 0, 0};
@@ -176,7 +181,10 @@ bool ScriptSession::Download() {
         return false;
     }
     // The download frames get no reply: a kit that stopped answering on the way is found here, within the
-    // link's time-out, before the script is started and its runner waits for requests that never come.
+    // link's time-out, before the script is started. The bridge takes the frames at once, the kit at its line
+    // speed: the query is sent when the kit can have taken them, so that a long download (64 KiB take half a
+    // second) does not eat into the time-out of the answer.
+    m_view.Pause(static_cast<int>((bytesSent + kLineBytesPerMs - 1) / kLineBytesPerMs));
     bool tracePresent = false;
     if (!m_kit.GetTraceStatus(&tracePresent)) {
         return false;

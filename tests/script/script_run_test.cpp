@@ -325,6 +325,23 @@ TEST_F(ScriptRunTest, Exactly4096CommandsRun) {
     EXPECT_EQ(RunScript(source), std::string(kRunning) + "4094\n" + kFinished);
 }
 
+TEST_F(ScriptRunTest, Exactly4096CommandsRunAtTheLineSpeedWithShortTimeOuts) {
+    // 64 KiB of download frames take the kit half a second at its line speed, twice a read time-out of
+    // 250 ms: the check after the download must not take the kit for lost while it is still taking them.
+    kitsim_set_wire_model(1, -1);
+    kitsim_set_virtual_clock(0);
+    kitsim_set_timeout_scale(0.05);
+    std::string source = "x word 0\n";
+    for (int i = 0; i < 4094; ++i) {
+        source += " write $1234 *$20 2\n";
+    }
+    source += " disp \"%u\" x\n stop\n";
+    bool kitFailed = false;
+    EXPECT_EQ(RunFile(m_folder.Write("test.ksc", source), "", &kitFailed),
+              std::string(kRunning) + "0\n" + kFinished);
+    EXPECT_FALSE(kitFailed);
+}
+
 TEST_F(ScriptRunTest, Exactly4096CommandsWithoutTheirOwnStopAreTooLarge) {
     // The runner's final stop would be command 4097: nothing is sent to the kit.
     std::string source = "x word 0\n";

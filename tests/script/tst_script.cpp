@@ -155,6 +155,7 @@ private slots:
     void abortWhileTheEntryDialogIsOpen();
     void entryMessagesAskAgainOrAbort();
     void abortButtonStopsARunningScript();
+    void aKitLostWhileItsScriptWaitsIsACommunicationFailure();
     void compileErrorsAreListed();
     void scriptTooLarge();
     void scriptThatCannotBeOpened();
@@ -461,6 +462,24 @@ void TestScript::abortButtonStopsARunningScript() {
     QVERIFY(page->TraceButton()->isEnabled());
     QCOMPARE(kitsim_script_running(), 0);
     QVERIFY(!m_harness->Ui().QuitRequested());
+}
+
+void TestScript::aKitLostWhileItsScriptWaitsIsACommunicationFailure() {
+    // text_data.ksc: 12 download frames, the check after them, the start and the item count are taken; the
+    // data block its script waits for is not, nor anything after it. Read time-outs of 50 ms.
+    kitsim_set_timeout_scale(0.01);
+    kitsim_set_stop_after(kitsim_commands_seen() + 15);
+    Choose(Example("text_data.ksc"));
+    QVERIFY(RunToEnd());
+    QVERIFY(Page()->Session().Failed());
+    QCOMPARE(
+        MessageTexts(),
+        (QStringList{
+            "Error - Unable to communicate with KT5120 kit\nCheck connections and restart the program"}));
+    QCOMPARE(m_harness->Ui().Messages()[0].icon, ts8840::link::MessageIcon::Stop);
+    QVERIFY(m_harness->Ui().QuitRequested());
+    QCOMPARE(Results(),
+             (QStringList{"Script running...", "Opened text file, 4 data", "4 gains in gains.txt"}));
 }
 
 void TestScript::compileErrorsAreListed() {
