@@ -523,7 +523,18 @@ void CDevicePage::OnTextEdited(const FieldRef& ref, const QString& text) {
 
 void CDevicePage::OnButton(std::size_t index) {
     CSheetDeviceHost::OwnerScope owner(m_pages->Host(), this);
+    // The page's buttons are greyed while the handler runs: a reset's pause lets the window take clicks.
+    for (QPushButton* button : m_buttons) {
+        if (button != nullptr) {
+            button->setEnabled(false);
+        }
+    }
     (void)m_model.Press(index);
+    for (QPushButton* button : m_buttons) {
+        if (button != nullptr) {
+            button->setEnabled(true);
+        }
+    }
 }
 
 bool CDevicePage::eventFilter(QObject* watched, QEvent* event) {

@@ -132,7 +132,7 @@ bool SaveBlock(const QString& path, const std::vector<std::uint8_t>& block) {
 }
 
 pagekit::FileDialogRequest FileRequest(QWidget* owner, const char* title, const char* filter,
-                                     const char* extension, const QString& folder) {
+                                       const char* extension, const QString& folder) {
     pagekit::FileDialogRequest request;
     request.owner = owner;
     request.title = QString::fromUtf8(title);
@@ -304,7 +304,20 @@ ActionResult CPllPageBase::Press(const std::string& name) {
         return ActionResult::kDone;
     }
     CSheetDeviceHost::OwnerScope owner(m_pages->Host(), this);
-    return m_model.Press(*button);
+    // The page's buttons are greyed while the handler runs: a reset's pause lets the window take clicks.
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    std::vector<QPushButton*> greyed;
+    for (QPushButton* control : buttons) {
+        if (control->isEnabled()) {
+            control->setEnabled(false);
+            greyed.push_back(control);
+        }
+    }
+    const ActionResult result = m_model.Press(*button);
+    for (QPushButton* control : greyed) {
+        control->setEnabled(true);
+    }
+    return result;
 }
 
 QLineEdit* CPllPageBase::Edit(const std::string& name) const {
@@ -489,7 +502,7 @@ C610Page1::C610Page1(pagekit::ISheetServices& sheet, std::shared_ptr<CDevicePage
     outer->addStretch();
 
     pagekit::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, QString::fromUtf8(kSettingsGroup),
-                              {QString::fromUtf8(kPllFolderSetting)}, {&m_folder});
+                                {QString::fromUtf8(kPllFolderSetting)}, {&m_folder});
     Refresh();
 }
 
@@ -514,7 +527,7 @@ void C610Page1::Open() {
     }
     m_folder = pagekit::FolderOf(path);
     pagekit::WriteFolderSetting(m_sheet.Settings(), QString::fromUtf8(kSettingsGroup),
-                              QString::fromUtf8(kPllFolderSetting), m_folder);
+                                QString::fromUtf8(kPllFolderSetting), m_folder);
     // A file that cannot be read is ignored; the registers are not sent.
     if (const auto block = ReadTableFileBlock(path.toStdString())) {
         devices::C610Page1::SetTable(m_model, DecodePllTable(*block));
@@ -529,7 +542,7 @@ void C610Page1::Save() {
     }
     m_folder = pagekit::FolderOf(path);
     pagekit::WriteFolderSetting(m_sheet.Settings(), QString::fromUtf8(kSettingsGroup),
-                              QString::fromUtf8(kPllFolderSetting), m_folder);
+                                QString::fromUtf8(kPllFolderSetting), m_folder);
     // A file that cannot be written is left as it was, without a message.
     (void)SaveBlock(path, EncodePllTable(devices::C610Page1::Table(m_model)));
 }
@@ -610,20 +623,16 @@ C610Page3::C610Page3(pagekit::ISheetServices& sheet, std::shared_ptr<CDevicePage
     outer->addWidget(group);
 
     pagekit::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, QString::fromUtf8(kSettingsGroup),
-                              {QString::fromUtf8(kEepromFolderSetting)}, {&m_folder});
+                                {QString::fromUtf8(kEepromFolderSetting)}, {&m_folder});
     Refresh();
 }
 
 void C610Page3::RunWithButtonsDisabled(const std::string& button) {
-    for (const char* name : {kReadButton, kWriteButton, kClearButton}) {
-        m_buttons[name]->setEnabled(false);
-    }
-    const ActionResult result = Press(button);
-    if (result == ActionResult::kKitFailed) {
-        return;
-    }
-    for (const char* name : {kReadButton, kWriteButton, kClearButton}) {
-        m_buttons[name]->setEnabled(true);
+    if (Press(button) == ActionResult::kKitFailed) {
+        // The program ends: the three buttons stay disabled.
+        for (const char* name : {kReadButton, kWriteButton, kClearButton}) {
+            m_buttons[name]->setEnabled(false);
+        }
     }
 }
 
@@ -635,7 +644,7 @@ void C610Page3::Open() {
     }
     m_folder = pagekit::FolderOf(path);
     pagekit::WriteFolderSetting(m_sheet.Settings(), QString::fromUtf8(kSettingsGroup),
-                              QString::fromUtf8(kEepromFolderSetting), m_folder);
+                                QString::fromUtf8(kEepromFolderSetting), m_folder);
     if (const auto block = ReadTableFileBlock(path.toStdString())) {
         devices::C610Page3::SetImage(m_model, DecodeSerialMemoryImage(*block));
     }
@@ -649,7 +658,7 @@ void C610Page3::Save() {
     }
     m_folder = pagekit::FolderOf(path);
     pagekit::WriteFolderSetting(m_sheet.Settings(), QString::fromUtf8(kSettingsGroup),
-                              QString::fromUtf8(kEepromFolderSetting), m_folder);
+                                QString::fromUtf8(kEepromFolderSetting), m_folder);
     (void)SaveBlock(path, EncodeSerialMemoryImage(devices::C610Page3::Image(m_model)));
 }
 

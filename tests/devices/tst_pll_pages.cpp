@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "devices/ui/device_page.h"
 #include "devices/ui/device_choices.h"
+#include "devices/ui/device_page.h"
 #include "devices/ui/pll_pages.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
@@ -71,6 +71,7 @@ private slots:
     void registerGridEditsInPlace_data();
     void registerGridEditsInPlace();
     void rowWriteButtonsSendTheirRegister();
+    void buttonsGreyedWhileTheirHandlerRuns();
     void headerButtonsSetTheSheetHeader();
     void tableFileThroughTheDialogs();
     void memoryGridDescribesEachByte();
@@ -183,6 +184,33 @@ void TestPllPages::rowWriteButtonsSendTheirRegister() {
     std::vector<std::uint8_t> bytes(kitsim_host_bytes(nullptr, 0));
     (void)kitsim_host_bytes(bytes.data(), bytes.size());
     QCOMPARE(bytes, (std::vector<std::uint8_t>{0x7E, 0x03, 0x30, 0x00, 0x02, 0x01}));
+}
+
+// Each message shown by a handler is shown while it runs: the page's buttons are greyed then, and back after.
+void TestPllPages::buttonsGreyedWhileTheirHandlerRuns() {
+    auto* control = qobject_cast<CDevicePage*>(m_pages[1].get());
+    QVERIFY(control != nullptr);
+    QStringList greyedAtMessage;
+    m_harness->Ui().OnMessage([&](const ts8840::pagekit::RecordedMessage& message) {
+        const bool grid =
+            !m_registers->Button("Write#7")->isEnabled() && !m_registers->OpenButton()->isEnabled();
+        const bool generic =
+            !control->Button("Write Reg#3")->isEnabled() && !control->Button("Write Reg")->isEnabled();
+        if (grid || generic) {
+            greyedAtMessage << message.text;
+        }
+    });
+    Press(m_registers->Button("Write#7"));
+    QTest::keyClick(control->Edit("Divider 1"), Qt::Key_Backspace);
+    QTest::keyClicks(control->Edit("Divider 1"), QStringLiteral("1"));
+    Press(control->Button("Write Reg#3"));
+    m_harness->Ui().OnMessage({});
+    QCOMPARE(greyedAtMessage,
+             (QStringList{"Program PLL complete", "Error - Reference Divider 1 value out of range"}));
+    QVERIFY(m_registers->Button("Write#7")->isEnabled());
+    QVERIFY(m_registers->OpenButton()->isEnabled());
+    QVERIFY(control->Button("Write Reg#3")->isEnabled());
+    control->Model().RestoreDefaults();
 }
 
 void TestPllPages::headerButtonsSetTheSheetHeader() {
