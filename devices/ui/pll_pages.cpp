@@ -95,8 +95,9 @@ constexpr const char* kPictureToVco = "to VCO";
 // Grid geometry.
 constexpr int kRowHeight = 22;
 constexpr int kRegisterNameWidth = 72;
-constexpr int kBitWidth = 34;
+constexpr int kBitWidth = 32;
 constexpr int kHexWidth = 62;
+constexpr int kRowButtonPadding = 24;
 constexpr int kMemoryWidths[] = {66, 250, 48, 52, 64, 48, 28, 28, 28, 28, 28, 28, 28, 28};
 constexpr int kMemoryVisibleRows = 20;
 const QColor kDescriptionShade(0xD9, 0xD9, 0xD9);
@@ -420,6 +421,9 @@ C610Page1::C610Page1(pagekit::ISheetServices& sheet, std::shared_ptr<CDevicePage
             row == 1 ? std::string(kWrite) : std::string(kWrite) + "#" + std::to_string(row);
         QPushButton* button = BindButton(name, QString::fromUtf8(kWrite));
         button->setFixedHeight(kRowHeight);
+        // Narrow, so the grid and its buttons fit the tab's width.
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QString::fromUtf8(kWrite)) +
+                              kRowButtonPadding);
         rowButtons->addWidget(button);
     }
     rowButtons->addStretch();

@@ -2,14 +2,19 @@
 // pages as tabs after the tool pages and remembers the choice; "Write All" and "Auto Write" show only on a
 // device tab and act on it; "Write All" writes in ascending order and stops at a kit that fails.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <cstdint>
@@ -48,6 +53,42 @@ Bytes Frames(std::initializer_list<Bytes> frames) {
         all.insert(all.end(), frame.begin(), frame.end());
     }
     return all;
+}
+
+// The page's controls (buttons, fields, lists, sliders, grids) that overlap another or stick out of the page,
+// as "name / name" and "name outside".
+QStringList Overlaps(const QWidget* page) {
+    std::vector<std::pair<QString, QRect>> controls;
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        const bool control =
+            qobject_cast<QAbstractButton*>(child) != nullptr || qobject_cast<QLineEdit*>(child) != nullptr ||
+            qobject_cast<QComboBox*>(child) != nullptr || qobject_cast<QSlider*>(child) != nullptr ||
+            qobject_cast<QAbstractItemView*>(child) != nullptr;
+        bool inner = false;  // a part of a grid or a list (its viewport, editors, scroll bars)
+        for (QWidget* up = child->parentWidget(); up != nullptr && up != page; up = up->parentWidget()) {
+            inner = inner || qobject_cast<QAbstractItemView*>(up) != nullptr ||
+                    qobject_cast<QComboBox*>(up) != nullptr ||
+                    qobject_cast<QAbstractScrollArea*>(up) != nullptr;
+        }
+        if (control && !inner && child->isVisibleTo(page)) {
+            const QString name = child->objectName().isEmpty()
+                                     ? QString::fromLatin1(child->metaObject()->className())
+                                     : child->objectName();
+            controls.emplace_back(name, QRect(child->mapTo(page, QPoint()), child->size()));
+        }
+    }
+    QStringList found;
+    for (std::size_t a = 0; a < controls.size(); ++a) {
+        if (!page->rect().contains(controls[a].second)) {
+            found << controls[a].first + QStringLiteral(" outside");
+        }
+        for (std::size_t b = a + 1; b < controls.size(); ++b) {
+            if (controls[a].second.intersects(controls[b].second)) {
+                found << controls[a].first + QStringLiteral(" / ") + controls[b].first;
+            }
+        }
+    }
+    return found;
 }
 
 QStringList TabTitles(const QTabWidget* tabs) {
@@ -102,6 +143,7 @@ private slots:
 
     void chooserAddsAndRemovesTabs();
     void chooserOffersChipsWithPages();
+    void controlsNeitherOverlapNorLeaveTheTab();
     void headerRadiosSetTheSharedHeader();
     void choiceIsRemembered();
     void writeAllControlsFollowTheActiveTab();
@@ -171,6 +213,23 @@ void TestDeviceSheet::chooserOffersChipsWithPages() {
         }
     }
     QCOMPARE(harness->Ui().MessageTexts(), QStringList());
+}
+
+// Every control of every device page lies within its tab and clear of the others.
+void TestDeviceSheet::controlsNeitherOverlapNorLeaveTheTab() {
+    auto harness = StartSheet();
+    QVERIFY(harness);
+    QTabWidget* tabs = harness->Sheet().Tabs();
+    for (QAction* entry : harness->Sheet().DeviceMenu()->actions().mid(1)) {
+        entry->trigger();
+        for (int i = kToolTabs.size(); i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            const QString where = entry->text() + QStringLiteral(" / ") + tabs->tabText(i);
+            // The page's name leads, so a failure says where.
+            QCOMPARE(QStringList{where} + Overlaps(tabs->widget(i)), QStringList{where});
+        }
+    }
 }
 
 void TestDeviceSheet::headerRadiosSetTheSharedHeader() {

@@ -13,7 +13,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "devices/ui/device_choices.h"
@@ -127,6 +129,16 @@ void TestPllPages::fiveTabsWithTheirTitles() {
     auto* control = qobject_cast<CDevicePage*>(m_pages[1].get());
     QCOMPARE(control->List("Crystal Strength")->currentText(), QStringLiteral("Strong  (7)"));
     QCOMPARE(control->Edit("Divider 1")->text(), QStringLiteral("2"));
+    // A frequency's unit list stands in the frequency's row, after its field.
+    for (const char* frequency : {"VCO Frequency:", "Comparison Frequency:"}) {
+        const QWidget* field = control->Edit(frequency);
+        const QWidget* unit = control->List(std::string(frequency) + " unit");
+        QVERIFY(field != nullptr && unit != nullptr);
+        const QRect fieldRect(field->mapTo(control, QPoint()), field->size());
+        const QRect unitRect(unit->mapTo(control, QPoint()), unit->size());
+        QVERIFY2(std::abs(fieldRect.center().y() - unitRect.center().y()) <= 3, frequency);
+        QVERIFY2(unitRect.left() > fieldRect.right(), frequency);
+    }
     // Pictures of the pages, for a look.
     QVERIFY(QDir().mkpath(QStringLiteral(TS8840_ARTIFACT_DIR)));
     int number = 1;
