@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -86,6 +88,30 @@ QStringList Overlaps(const QWidget* page) {
             if (controls[a].second.intersects(controls[b].second)) {
                 found << controls[a].first + QStringLiteral(" / ") + controls[b].first;
             }
+        }
+    }
+    return found;
+}
+
+// The Tab key takes the focus through the page's groups in their order: the controls it reaches in a group
+// before an earlier group's.
+QStringList FocusOutOfOrder(const CDevicePage& page) {
+    QStringList found;
+    int group = 0;
+    const QWidget* start = page.nextInFocusChain();
+    for (const QWidget* w = start;; w = w->nextInFocusChain()) {
+        if (page.isAncestorOf(w) && w->isVisibleTo(&page) && (w->focusPolicy() & Qt::TabFocus) != 0) {
+            for (int g = 0; g < static_cast<int>(page.Groups().size()); ++g) {
+                if (page.Groups()[static_cast<std::size_t>(g)]->isAncestorOf(w)) {
+                    if (g < group) {
+                        found << w->objectName();
+                    }
+                    group = std::max(group, g);
+                }
+            }
+        }
+        if (w->nextInFocusChain() == start) {
+            break;
         }
     }
     return found;
@@ -215,7 +241,8 @@ void TestDeviceSheet::chooserOffersChipsWithPages() {
     QCOMPARE(harness->Ui().MessageTexts(), QStringList());
 }
 
-// Every control of every device page lies within its tab and clear of the others.
+// Every control of every device page lies within its tab and clear of the others, and the Tab key goes
+// through the groups in their order.
 void TestDeviceSheet::controlsNeitherOverlapNorLeaveTheTab() {
     auto harness = StartSheet();
     QVERIFY(harness);
@@ -228,6 +255,9 @@ void TestDeviceSheet::controlsNeitherOverlapNorLeaveTheTab() {
             const QString where = entry->text() + QStringLiteral(" / ") + tabs->tabText(i);
             // The page's name leads, so a failure says where.
             QCOMPARE(QStringList{where} + Overlaps(tabs->widget(i)), QStringList{where});
+            if (const auto* page = qobject_cast<CDevicePage*>(tabs->widget(i))) {
+                QCOMPARE(QStringList{where} + FocusOutOfOrder(*page), QStringList{where});
+            }
         }
     }
 }
