@@ -287,8 +287,9 @@ void CDevicePage::AddField(std::size_t index, QFormLayout* form, GroupRows& rows
             controls.slider->setSingleStep(1);
             controls.slider->setPageStep(1);
             controls.slider->setTickPosition(QSlider::TicksBelow);
-            // A tick per position, or about kSliderTicks of them on a long scale.
-            controls.slider->setTickInterval(std::max(1, (spec.maximum - spec.minimum) / kSliderTicks));
+            // A tick per position, or at most about kSliderTicks of them on a long scale.
+            controls.slider->setTickInterval(
+                std::max(1, (spec.maximum - spec.minimum + kSliderTicks - 1) / kSliderTicks));
             controls.slider->setMinimumWidth(kSliderMinimumWidth);
             connect(controls.slider, &QSlider::valueChanged, this,
                     [this, index](int position) { OnSliderValue(index, position); });
