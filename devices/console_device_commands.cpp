@@ -226,8 +226,11 @@ DeviceCommandStatus CDeviceConsole::Show(const std::vector<std::string>& args) {
         Print(ref ? page->ValueText(*ref) : kUnknownField + std::string(1, kQuote) + args[1] + kQuote);
         return DeviceCommandStatus::kDone;
     }
+    // The fields the page shows; a hidden one is named alone.
     for (const FieldRef& ref : page->AllFieldRefs()) {
-        Print(page->FieldName(ref) + kAssign + page->ValueText(ref));
+        if (!page->Description().fields[ref.index].hidden) {
+            Print(page->FieldName(ref) + kAssign + page->ValueText(ref));
+        }
     }
     return DeviceCommandStatus::kDone;
 }

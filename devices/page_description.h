@@ -119,7 +119,7 @@ struct FieldDescription {
     std::string invertedWhen{};
     bool disabled = false;      // shown greyed: the user cannot change it (register values still can)
     bool radioButtons = false;  // kList shown as a group of radio buttons, one per item
-    int defaultIndex = 0;     // kList fields that no register holds: the item after RestoreDefaults
+    int defaultIndex = 0;       // kList fields that no register holds: the item after RestoreDefaults
 };
 
 struct RegisterDescription {
@@ -179,6 +179,9 @@ struct PageDescription {
     // The page's own write-all sequence when its write buttons do more than compose and send (clamps,
     // buttons released after a write); empty: every register composed and sent, ascending.
     std::function<ActionResult(CPageModel&)> writeAll;
+    // The page's own auto-write of a field's registers (ascending) when a register's write does more than
+    // compose and send (the reset buttons released after composing); empty: the registers composed and sent.
+    std::function<ActionResult(CPageModel&, const std::vector<std::uint8_t>& addresses)> autoWrite{};
 
     [[nodiscard]] const RegisterDescription* FindRegister(std::uint8_t address) const;
     [[nodiscard]] bool IsReadback(std::uint8_t address) const;

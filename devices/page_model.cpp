@@ -349,8 +349,16 @@ bool CPageModel::IsField(std::size_t index, FieldKind kind) const {
 }
 
 std::vector<std::uint8_t> CPageModel::RegistersOf(std::size_t index) const {
+    // A span that holds bits of the code an earlier span holds already is a copy in another register (the
+    // QX340 attenuations in $04 and again in $05/$06): the field's register is the first that holds them.
     std::vector<std::uint8_t> addresses;
+    std::uint32_t placed = 0;
     for (const BitSpan& span : m_description->fields[index].spans) {
+        const std::uint32_t bits = LowBits(span.width) << span.valueShift;
+        if ((bits & placed) != 0) {
+            continue;
+        }
+        placed |= bits;
         if (std::find(addresses.begin(), addresses.end(), span.address) == addresses.end()) {
             addresses.push_back(span.address);
         }
@@ -359,23 +367,32 @@ std::vector<std::uint8_t> CPageModel::RegistersOf(std::size_t index) const {
     return addresses;
 }
 
-ActionResult CPageModel::AfterUserChange(std::size_t index) {
+ActionResult CPageModel::AfterUserChange(std::size_t index, bool changed) {
     if (m_description->onUserChange) {
         m_description->onUserChange(*this, index);
     }
     NotifyChanged();
-    if (!m_autoWrite) {
+    if (!m_autoWrite || !changed) {
         return ActionResult::kDone;
     }
-    return WriteRegisters(RegistersOf(index));
+    const std::vector<std::uint8_t> addresses = RegistersOf(index);
+    if (addresses.empty()) {
+        return ActionResult::kDone;
+    }
+    if (m_description->autoWrite) {
+        return m_description->autoWrite(*this, addresses);
+    }
+    return WriteRegisters(addresses);
 }
 
 ActionResult CPageModel::UserSetCheck(std::size_t index, bool checked) {
     if (!IsField(index, FieldKind::kCheckBox)) {
         return ActionResult::kDone;
     }
-    m_values[index].check = checked ? 1 : 0;
-    return AfterUserChange(index);
+    const int check = checked ? 1 : 0;
+    const bool changed = m_values[index].check != check;
+    m_values[index].check = check;
+    return AfterUserChange(index, changed);
 }
 
 ActionResult CPageModel::UserSelect(std::size_t index, int itemIndex) {
@@ -384,11 +401,12 @@ ActionResult CPageModel::UserSelect(std::size_t index, int itemIndex) {
     }
     FieldValue& value = m_values[index];
     const FieldDescription& field = m_description->fields[index];
+    const bool changed = value.index != itemIndex;
     value.index = itemIndex;
     if (itemIndex >= 0 && static_cast<std::size_t>(itemIndex) < field.items.size()) {
         value.keptCode = field.items[static_cast<std::size_t>(itemIndex)].code;
     }
-    return AfterUserChange(index);
+    return AfterUserChange(index, changed);
 }
 
 void CPageModel::UserScroll(std::size_t index, int position) {
@@ -413,12 +431,13 @@ ActionResult CPageModel::UserEndScroll(std::size_t index, int position) {
     }
     const SliderSpec& slider = m_description->fields[index].slider;
     position = std::clamp(position, slider.minimum, slider.maximum);
+    const bool changed = m_values[index].position != position;
     m_values[index].text = SliderText(slider, position, false);
     m_values[index].position = position;
     if (m_description->onScroll) {
         m_description->onScroll(*this, index, position);
     }
-    return AfterUserChange(index);
+    return AfterUserChange(index, changed);
 }
 
 std::string CPageModel::TypedText(const FieldRef& ref, std::string_view text) const {

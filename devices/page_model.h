@@ -96,7 +96,8 @@ public:
     [[nodiscard]] std::vector<FieldRef> AllFieldRefs() const;
 
     // Changes as the user makes them. Each runs the page's change rule; a box, a list and a slider released
-    // then write their registers at once while auto-write is on.
+    // then write their registers at once while auto-write is on, when the value changed (a slider released
+    // where its last scroll ended writes nothing).
     [[nodiscard]] ActionResult UserSetCheck(std::size_t index, bool checked);
     [[nodiscard]] ActionResult UserSelect(std::size_t index, int itemIndex);
     // A slider moving: the edit follows, the position is not yet taken.
@@ -110,6 +111,10 @@ public:
     bool UserLeaveField(const FieldRef& ref);
     // The text an edit would hold after typing it: capitals, digits only, cut to the limit.
     [[nodiscard]] std::string TypedText(const FieldRef& ref, std::string_view text) const;
+
+    // The registers auto-write sends for a field, ascending: those holding its bits, a copy of bits another
+    // register holds already not counted (M's $20 and $21; the QX340 forward attenuation's $04 alone).
+    [[nodiscard]] std::vector<std::uint8_t> RegistersOf(std::size_t index) const;
 
     // Runs a button's handler.
     [[nodiscard]] ActionResult Press(std::size_t buttonIndex);
@@ -131,8 +136,8 @@ public:
 private:
     // True when the index names a field of that kind; the entry points ignore anything else.
     [[nodiscard]] bool IsField(std::size_t index, FieldKind kind) const;
-    [[nodiscard]] ActionResult AfterUserChange(std::size_t index);
-    [[nodiscard]] std::vector<std::uint8_t> RegistersOf(std::size_t index) const;
+    // The change rule, then, with auto-write on and the value changed, the write of the field's registers.
+    [[nodiscard]] ActionResult AfterUserChange(std::size_t index, bool changed);
     [[nodiscard]] int Occurrence(std::size_t index, bool sliderEdit) const;
     [[nodiscard]] std::string BaseName(const FieldRef& ref) const;
 

@@ -845,6 +845,18 @@ PageDescription C610Page2::Describe() {
         }
         return WriteDividers(model);
     };
+    // A field of R1 changed with "Auto Write" on goes out as its "Write Reg" sends it: the reset buttons
+    // are released after composing.
+    page.autoWrite = [](CPageModel& model, const std::vector<std::uint8_t>& addresses) {
+        for (const std::uint8_t address : addresses) {
+            const ActionResult result =
+                address == 1 ? WriteConfiguration(model) : model.WriteRegisters({address});
+            if (result == ActionResult::kKitFailed) {
+                return result;
+            }
+        }
+        return ActionResult::kDone;
+    };
     return page;
 }
 

@@ -41,6 +41,8 @@ constexpr int kFreeFieldChars = 10;
 constexpr int kFieldSpareChars = 2;
 constexpr int kSliderMinimumWidth = 120;
 constexpr int kSliderTicks = 16;
+// A list named after a text field with this after its label is that field's unit: it sits in the field's row.
+constexpr const char* kUnitListSuffix = " unit";
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -147,6 +149,7 @@ QGroupBox* CDevicePage::BuildGroup(const std::string& caption) {
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     std::vector<std::size_t> displays;
+    GroupRows rows;
     for (std::size_t i = 0; i < page.fields.size(); ++i) {
         const FieldDescription& field = page.fields[i];
         if (field.hidden || field.group != caption) {
@@ -155,8 +158,19 @@ QGroupBox* CDevicePage::BuildGroup(const std::string& caption) {
         if (field.kind == FieldKind::kDisplay) {
             displays.push_back(i);
         } else {
-            AddField(i, form);
+            AddField(i, form, rows);
         }
+    }
+    // The sliders of a group line up: their edits and units take the widest one's room.
+    int editWidth = 0;
+    int unitWidth = 0;
+    for (std::size_t k = 0; k < rows.sliderEdits.size(); ++k) {
+        editWidth = std::max(editWidth, rows.sliderEdits[k]->width());
+        unitWidth = std::max(unitWidth, rows.sliderUnits[k]->sizeHint().width());
+    }
+    for (std::size_t k = 0; k < rows.sliderEdits.size(); ++k) {
+        rows.sliderEdits[k]->setFixedWidth(editWidth);
+        rows.sliderUnits[k]->setFixedWidth(unitWidth);
     }
 
     // Each display in a row with its label and its read button.
@@ -224,7 +238,7 @@ QGroupBox* CDevicePage::BuildGroup(const std::string& caption) {
     return box;
 }
 
-void CDevicePage::AddField(std::size_t index, QFormLayout* form) {
+void CDevicePage::AddField(std::size_t index, QFormLayout* form, GroupRows& rows) {
     const FieldDescription& field = m_model.Description().fields[index];
     const QString name = Text(m_model.FieldName({index, false}));
     FieldControls& controls = m_controls[index];
@@ -249,6 +263,19 @@ void CDevicePage::AddField(std::size_t index, QFormLayout* form) {
             }
             connect(controls.list, &QComboBox::activated, this,
                     [this, index](int item) { OnListChosen(index, item); });
+            // A unit list goes beside its field, where a fixed unit would stand.
+            const std::string suffix = kUnitListSuffix;
+            if (field.label.size() > suffix.size() &&
+                field.label.compare(field.label.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                const auto row =
+                    rows.editRows.find(field.label.substr(0, field.label.size() - suffix.size()));
+                if (row != rows.editRows.end()) {
+                    controls.list->setAccessibleName(Text(field.label));
+                    controls.list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                    row->second->insertWidget(row->second->count() - 1, controls.list);
+                    break;
+                }
+            }
             form->addRow(Text(field.label), controls.list);
             break;
         }
@@ -260,8 +287,9 @@ void CDevicePage::AddField(std::size_t index, QFormLayout* form) {
             controls.slider->setSingleStep(1);
             controls.slider->setPageStep(1);
             controls.slider->setTickPosition(QSlider::TicksBelow);
-            // A tick per position, or about kSliderTicks of them on a long scale.
-            controls.slider->setTickInterval(std::max(1, (spec.maximum - spec.minimum) / kSliderTicks));
+            // A tick per position, or at most about kSliderTicks of them on a long scale.
+            controls.slider->setTickInterval(
+                std::max(1, (spec.maximum - spec.minimum + kSliderTicks - 1) / kSliderTicks));
             controls.slider->setMinimumWidth(kSliderMinimumWidth);
             connect(controls.slider, &QSlider::valueChanged, this,
                     [this, index](int position) { OnSliderValue(index, position); });
@@ -269,10 +297,13 @@ void CDevicePage::AddField(std::size_t index, QFormLayout* form) {
                     [this, index] { OnSliderReleased(index); });
             auto* row = new QHBoxLayout;
             row->addWidget(controls.slider, 1);
-            row->addWidget(MakeEdit(index, true));
-            if (!spec.unit.empty()) {
-                row->addWidget(new QLabel(Text(spec.unit)));
-            }
+            QLineEdit* edit = MakeEdit(index, true);
+            row->addWidget(edit);
+            // A slider without a unit keeps an empty one, so the group's sliders line up.
+            auto* unit = new QLabel(Text(spec.unit));
+            row->addWidget(unit);
+            rows.sliderEdits.push_back(edit);
+            rows.sliderUnits.push_back(unit);
             form->addRow(Text(field.label), row);
             break;
         }
@@ -283,6 +314,7 @@ void CDevicePage::AddField(std::size_t index, QFormLayout* form) {
                 row->addWidget(new QLabel(Text(field.edit.unit)));
             }
             row->addStretch();
+            rows.editRows[field.label] = row;
             form->addRow(Text(field.label), row);
             break;
         }
@@ -363,6 +395,11 @@ QLineEdit* CDevicePage::MakeEdit(std::size_t index, bool sliderEdit) {
     const FieldRef ref{index, sliderEdit};
     connect(edit, &QLineEdit::textEdited, this,
             [this, ref](const QString& text) { OnTextEdited(ref, text); });
+    // Enter commits the text as leaving the field does: its check runs.
+    connect(edit, &QLineEdit::returnPressed, this, [this, ref] {
+        CSheetDeviceHost::OwnerScope owner(m_pages->Host(), this);
+        (void)m_model.UserLeaveField(ref);
+    });
     if (!edit->isReadOnly()) {
         m_textFields[edit] = ref;
         edit->installEventFilter(this);
@@ -523,7 +560,18 @@ void CDevicePage::OnTextEdited(const FieldRef& ref, const QString& text) {
 
 void CDevicePage::OnButton(std::size_t index) {
     CSheetDeviceHost::OwnerScope owner(m_pages->Host(), this);
+    // The page's buttons are greyed while the handler runs: a reset's pause lets the window take clicks.
+    for (QPushButton* button : m_buttons) {
+        if (button != nullptr) {
+            button->setEnabled(false);
+        }
+    }
     (void)m_model.Press(index);
+    for (QPushButton* button : m_buttons) {
+        if (button != nullptr) {
+            button->setEnabled(true);
+        }
+    }
 }
 
 bool CDevicePage::eventFilter(QObject* watched, QEvent* event) {

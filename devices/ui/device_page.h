@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,8 @@ class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QGroupBox;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -91,9 +94,17 @@ private:
         QLineEdit* edit = nullptr;  // the text field, display or slider's edit
     };
 
+    // What a group's rows share while it is built: the rows of its text fields by label (their unit lists
+    // join them) and its sliders' edits and units (lined up at the end).
+    struct GroupRows {
+        std::map<std::string, QHBoxLayout*> editRows;
+        std::vector<QLineEdit*> sliderEdits;
+        std::vector<QLabel*> sliderUnits;
+    };
+
     void BuildPage();
     [[nodiscard]] QGroupBox* BuildGroup(const std::string& caption);
-    void AddField(std::size_t index, QFormLayout* form);
+    void AddField(std::size_t index, QFormLayout* form, GroupRows& rows);
     void AddRadios(std::size_t index, QFormLayout* form);
     [[nodiscard]] QLineEdit* MakeEdit(std::size_t index, bool sliderEdit);
     [[nodiscard]] QPushButton* MakeButton(std::size_t index);

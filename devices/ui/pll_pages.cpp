@@ -95,8 +95,9 @@ constexpr const char* kPictureToVco = "to VCO";
 // Grid geometry.
 constexpr int kRowHeight = 22;
 constexpr int kRegisterNameWidth = 72;
-constexpr int kBitWidth = 34;
+constexpr int kBitWidth = 32;
 constexpr int kHexWidth = 62;
+constexpr int kRowButtonPadding = 24;
 constexpr int kMemoryWidths[] = {66, 250, 48, 52, 64, 48, 28, 28, 28, 28, 28, 28, 28, 28};
 constexpr int kMemoryVisibleRows = 20;
 const QColor kDescriptionShade(0xD9, 0xD9, 0xD9);
@@ -132,7 +133,7 @@ bool SaveBlock(const QString& path, const std::vector<std::uint8_t>& block) {
 }
 
 pagekit::FileDialogRequest FileRequest(QWidget* owner, const char* title, const char* filter,
-                                     const char* extension, const QString& folder) {
+                                       const char* extension, const QString& folder) {
     pagekit::FileDialogRequest request;
     request.owner = owner;
     request.title = QString::fromUtf8(title);
@@ -304,7 +305,20 @@ ActionResult CPllPageBase::Press(const std::string& name) {
         return ActionResult::kDone;
     }
     CSheetDeviceHost::OwnerScope owner(m_pages->Host(), this);
-    return m_model.Press(*button);
+    // The page's buttons are greyed while the handler runs: a reset's pause lets the window take clicks.
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    std::vector<QPushButton*> greyed;
+    for (QPushButton* control : buttons) {
+        if (control->isEnabled()) {
+            control->setEnabled(false);
+            greyed.push_back(control);
+        }
+    }
+    const ActionResult result = m_model.Press(*button);
+    for (QPushButton* control : greyed) {
+        control->setEnabled(true);
+    }
+    return result;
 }
 
 QLineEdit* CPllPageBase::Edit(const std::string& name) const {
@@ -407,6 +421,9 @@ C610Page1::C610Page1(pagekit::ISheetServices& sheet, std::shared_ptr<CDevicePage
             row == 1 ? std::string(kWrite) : std::string(kWrite) + "#" + std::to_string(row);
         QPushButton* button = BindButton(name, QString::fromUtf8(kWrite));
         button->setFixedHeight(kRowHeight);
+        // Narrow, so the grid and its buttons fit the tab's width.
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QString::fromUtf8(kWrite)) +
+                              kRowButtonPadding);
         rowButtons->addWidget(button);
     }
     rowButtons->addStretch();
@@ -489,7 +506,7 @@ C610Page1::C610Page1(pagekit::ISheetServices& sheet, std::shared_ptr<CDevicePage
     outer->addStretch();
 
     pagekit::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, QString::fromUtf8(kSettingsGroup),
-                              {QString::fromUtf8(kPllFolderSetting)}, {&m_folder});
+                                {QString::fromUtf8(kPllFolderSetting)}, {&m_folder});
     Refresh();
 }
 
@@ -514,7 +531,7 @@ void C610Page1::Open() {
     }
     m_folder = pagekit::FolderOf(path);
     pagekit::WriteFolderSetting(m_sheet.Settings(), QString::fromUtf8(kSettingsGroup),
-                              QString::fromUtf8(kPllFolderSetting), m_folder);
+                                QString::fromUtf8(kPllFolderSetting), m_folder);
     // A file that cannot be read is ignored; the registers are not sent.
     if (const auto block = ReadTableFileBlock(path.toStdString())) {
         devices::C610Page1::SetTable(m_model, DecodePllTable(*block));
@@ -529,7 +546,7 @@ void C610Page1::Save() {
     }
     m_folder = pagekit::FolderOf(path);
     pagekit::WriteFolderSetting(m_sheet.Settings(), QString::fromUtf8(kSettingsGroup),
-                              QString::fromUtf8(kPllFolderSetting), m_folder);
+                                QString::fromUtf8(kPllFolderSetting), m_folder);
     // A file that cannot be written is left as it was, without a message.
     (void)SaveBlock(path, EncodePllTable(devices::C610Page1::Table(m_model)));
 }
@@ -610,20 +627,16 @@ C610Page3::C610Page3(pagekit::ISheetServices& sheet, std::shared_ptr<CDevicePage
     outer->addWidget(group);
 
     pagekit::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, QString::fromUtf8(kSettingsGroup),
-                              {QString::fromUtf8(kEepromFolderSetting)}, {&m_folder});
+                                {QString::fromUtf8(kEepromFolderSetting)}, {&m_folder});
     Refresh();
 }
 
 void C610Page3::RunWithButtonsDisabled(const std::string& button) {
-    for (const char* name : {kReadButton, kWriteButton, kClearButton}) {
-        m_buttons[name]->setEnabled(false);
-    }
-    const ActionResult result = Press(button);
-    if (result == ActionResult::kKitFailed) {
-        return;
-    }
-    for (const char* name : {kReadButton, kWriteButton, kClearButton}) {
-        m_buttons[name]->setEnabled(true);
+    if (Press(button) == ActionResult::kKitFailed) {
+        // The program ends: the three buttons stay disabled.
+        for (const char* name : {kReadButton, kWriteButton, kClearButton}) {
+            m_buttons[name]->setEnabled(false);
+        }
     }
 }
 
@@ -635,7 +648,7 @@ void C610Page3::Open() {
     }
     m_folder = pagekit::FolderOf(path);
     pagekit::WriteFolderSetting(m_sheet.Settings(), QString::fromUtf8(kSettingsGroup),
-                              QString::fromUtf8(kEepromFolderSetting), m_folder);
+                                QString::fromUtf8(kEepromFolderSetting), m_folder);
     if (const auto block = ReadTableFileBlock(path.toStdString())) {
         devices::C610Page3::SetImage(m_model, DecodeSerialMemoryImage(*block));
     }
@@ -649,7 +662,7 @@ void C610Page3::Save() {
     }
     m_folder = pagekit::FolderOf(path);
     pagekit::WriteFolderSetting(m_sheet.Settings(), QString::fromUtf8(kSettingsGroup),
-                              QString::fromUtf8(kEepromFolderSetting), m_folder);
+                                QString::fromUtf8(kEepromFolderSetting), m_folder);
     (void)SaveBlock(path, EncodeSerialMemoryImage(devices::C610Page3::Image(m_model)));
 }
 

@@ -93,7 +93,7 @@ protected:
     [[nodiscard]] QComboBox* BindList(const std::string& name);
     [[nodiscard]] QPushButton* BindButton(const std::string& name, const QString& caption);
     [[nodiscard]] QLabel* BindLabel(const std::string& name);
-    // Runs the page's button with this page owning the messages shown meanwhile.
+    // Runs the page's button with this page owning the messages shown meanwhile and its buttons greyed.
     ActionResult Press(const std::string& name);
     virtual void Refresh();
 
@@ -188,7 +188,7 @@ private:
 };
 
 // The page widget of a PLL page key, or nullptr for a page the generic widget shows.
-[[nodiscard]] QWidget* MakePllPage(pagekit::ISheetServices& sheet, const std::shared_ptr<CDevicePageSet>& pages,
-                                   CPageModel& model);
+[[nodiscard]] QWidget* MakePllPage(pagekit::ISheetServices& sheet,
+                                   const std::shared_ptr<CDevicePageSet>& pages, CPageModel& model);
 
 }  // namespace ts8840::devices::ui

@@ -140,6 +140,49 @@ TEST_F(ChipPagesKit, Qx340ReadBacksShowTheChipsCopiesWithF4AsFourDigits) {
     EXPECT_EQ(Shown("qx340-2", "Aux Ctrl ($F7)"), "00");
 }
 
+// "Auto Write" sends the register the field belongs to, once per change: an attenuation moves $04 (which
+// holds both), not its copy in $05 or $06; a slider released where it stood sends nothing.
+struct AutoWriteCase {
+    const char* name;
+    const char* slider;
+    int position;
+    Bytes frames;
+};
+
+class Qx340AutoWrite : public ChipPagesKit, public ::testing::WithParamInterface<AutoWriteCase> {};
+
+TEST_P(Qx340AutoWrite, WritesTheFieldsRegisterOnlyWhenItsValueChanged) {
+    Use("qx340", "qx340");
+    Page("qx340-1").SetAutoWrite(true);
+    const std::size_t slider = Ref(Page("qx340-1"), GetParam().slider).index;
+    ASSERT_EQ(Page("qx340-1").UserEndScroll(slider, GetParam().position), ActionResult::kDone);
+    ASSERT_EQ(Page("qx340-1").UserEndScroll(slider, GetParam().position), ActionResult::kDone);
+    EXPECT_EQ(EmulatedKitSession::HostBytes(), GetParam().frames);
+    EXPECT_TRUE(m_host.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Qx340AutoWrite,
+    ::testing::Values(
+        // Forward code 3 in bits 15..11, the feedback 29 - 29 = 0 dB default left in bits 5..1.
+        AutoWriteCase{"Forward", "Forward Path Atten.", 3, {0x7E, 0x03, 0x04, 0x18, 0x00, 0x01}},
+        AutoWriteCase{"Feedback", "Feedback Path Atten.", 10, {0x7E, 0x03, 0x04, 0x00, 0x26, 0x01}},
+        AutoWriteCase{"Phase", "Phase", 2, {0x7E, 0x02, 0x03, 0x10, 0x01}},
+        AutoWriteCase{"ReleasedWhereItStood", "Feedback Path Atten.", 29, {}}),
+    [](const ::testing::TestParamInfo<AutoWriteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ChipPagesKit, AFieldsRegistersAreThoseHoldingItsBitsNotTheirCopies) {
+    Use("qx210", "plain");
+    const auto registers = [this](const char* key, const char* field) {
+        return Page(key).RegistersOf(Ref(Page(key), field).index);
+    };
+    EXPECT_EQ(registers("qx210-1", "M="), (std::vector<std::uint8_t>{0x20, 0x21}));
+    EXPECT_EQ(registers("qx210-1", "PLL"), (std::vector<std::uint8_t>{0x21}));
+    Use("qx340", "qx340");
+    EXPECT_EQ(registers("qx340-1", "Forward Path Atten."), (std::vector<std::uint8_t>{0x04}));
+    EXPECT_EQ(registers("qx340-1", "Feedback Path Atten."), (std::vector<std::uint8_t>{0x04}));
+}
+
 // ---- The H-Wire Control pages ----
 
 TEST_F(ChipPagesKit, ControlPageWritesAndReadsRawRegisters) {

@@ -376,6 +376,16 @@ TEST_F(PllPagesTest, ResetBitsGoOutOncePerPress) {
     EXPECT_EQ(EmulatedKitSession::HostBytes(), Concat({Write16(0x1E, 0x6000, 1), Write16(0x1E, 0x0000, 1)}));
 }
 
+TEST_F(PllPagesTest, AutoWriteOfAResetBitReleasesTheButtonAsWriteRegDoes) {
+    Page("pll-control").SetAutoWrite(true);
+    Set("pll-control", "Rst PLL1", "1");
+    EXPECT_EQ(Show("pll-control", "Rst PLL1"), "0");
+    Set("pll-control", "Pwr PLL1", "1");
+    Set("pll-control", "CP2 Pol +ve/-ve", "1");
+    EXPECT_EQ(EmulatedKitSession::HostBytes(),
+              Concat({Write16(0x1E, 0x4000, 1), Write16(0x1E, 0x1000, 1), Write16(0x20, 0x0513, 1)}));
+}
+
 TEST_F(PllPagesTest, SettingRegisterOneSelectsItems) {
     ASSERT_TRUE(Page("pll-control").SetRegister(1, 0x2C7F3));
     EXPECT_EQ(Show("pll-control", "Crystal Strength"), "Medium (1)");

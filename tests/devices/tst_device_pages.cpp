@@ -399,26 +399,34 @@ void TestDevicePages::autoWrite() {
 void TestDevicePages::attenuationChecks_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("enter");  // committed with Enter instead of leaving the field
     QTest::addColumn<QStringList>("messages");
     const QStringList refused{"Error - Invalid VGA Atten. Value"};
-    QTest::newRow("50 moves the slider to its end and is refused") << "50" << 8 << refused;
-    QTest::newRow("12 is 2 steps") << "12" << 2 << QStringList();
-    QTest::newRow("13 is no whole step") << "13" << 2 << refused;
-    QTest::newRow("48 is the most") << "48" << 8 << QStringList();
-    QTest::newRow("empty is 0 dB") << "" << 0 << QStringList();
-    QTest::newRow("letters are not taken") << "1a2" << 2 << QStringList();
+    QTest::newRow("50 moves the slider to its end and is refused") << "50" << 8 << false << refused;
+    QTest::newRow("12 is 2 steps") << "12" << 2 << false << QStringList();
+    QTest::newRow("13 is no whole step") << "13" << 2 << false << refused;
+    QTest::newRow("13 committed with Enter") << "13" << 2 << true << refused;
+    QTest::newRow("12 committed with Enter") << "12" << 2 << true << QStringList();
+    QTest::newRow("48 is the most") << "48" << 8 << false << QStringList();
+    QTest::newRow("empty is 0 dB") << "" << 0 << false << QStringList();
+    QTest::newRow("letters are not taken") << "1a2" << 2 << false << QStringList();
 }
 
 void TestDevicePages::attenuationChecks() {
     QFETCH(QString, typed);
     QFETCH(int, position);
+    QFETCH(bool, enter);
     QFETCH(QStringList, messages);
     QLineEdit* edit = Page2().Edit("VGA Atten. dB");
     Type(edit, typed);
     QCOMPARE(Page2().Slider("VGA Atten.")->value(), position);
     QCOMPARE(m_harness->Ui().MessageTexts(), QStringList());
 
-    Leave(edit);
+    if (enter) {
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+        Leave(edit);
+    }
     QCOMPARE(m_harness->Ui().MessageTexts(), messages);
     if (!messages.isEmpty()) {
         const auto& message = m_harness->Ui().Messages().front();

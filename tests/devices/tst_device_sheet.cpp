@@ -2,16 +2,23 @@
 // pages as tabs after the tool pages and remembers the choice; "Write All" and "Auto Write" show only on a
 // device tab and act on it; "Write All" writes in ascending order and stops at a kit that fails.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,6 +55,66 @@ Bytes Frames(std::initializer_list<Bytes> frames) {
         all.insert(all.end(), frame.begin(), frame.end());
     }
     return all;
+}
+
+// The page's controls (buttons, fields, lists, sliders, grids) that overlap another or stick out of the page,
+// as "name / name" and "name outside".
+QStringList Overlaps(const QWidget* page) {
+    std::vector<std::pair<QString, QRect>> controls;
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        const bool control =
+            qobject_cast<QAbstractButton*>(child) != nullptr || qobject_cast<QLineEdit*>(child) != nullptr ||
+            qobject_cast<QComboBox*>(child) != nullptr || qobject_cast<QSlider*>(child) != nullptr ||
+            qobject_cast<QAbstractItemView*>(child) != nullptr;
+        bool inner = false;  // a part of a grid or a list (its viewport, editors, scroll bars)
+        for (QWidget* up = child->parentWidget(); up != nullptr && up != page; up = up->parentWidget()) {
+            inner = inner || qobject_cast<QAbstractItemView*>(up) != nullptr ||
+                    qobject_cast<QComboBox*>(up) != nullptr ||
+                    qobject_cast<QAbstractScrollArea*>(up) != nullptr;
+        }
+        if (control && !inner && child->isVisibleTo(page)) {
+            const QString name = child->objectName().isEmpty()
+                                     ? QString::fromLatin1(child->metaObject()->className())
+                                     : child->objectName();
+            controls.emplace_back(name, QRect(child->mapTo(page, QPoint()), child->size()));
+        }
+    }
+    QStringList found;
+    for (std::size_t a = 0; a < controls.size(); ++a) {
+        if (!page->rect().contains(controls[a].second)) {
+            found << controls[a].first + QStringLiteral(" outside");
+        }
+        for (std::size_t b = a + 1; b < controls.size(); ++b) {
+            if (controls[a].second.intersects(controls[b].second)) {
+                found << controls[a].first + QStringLiteral(" / ") + controls[b].first;
+            }
+        }
+    }
+    return found;
+}
+
+// The Tab key takes the focus through the page's groups in their order: the controls it reaches in a group
+// before an earlier group's.
+QStringList FocusOutOfOrder(const CDevicePage& page) {
+    QStringList found;
+    int group = 0;
+    const QWidget* start = page.nextInFocusChain();
+    for (const QWidget* w = start;; w = w->nextInFocusChain()) {
+        if (page.isAncestorOf(w) && w->isVisibleTo(&page) && (w->focusPolicy() & Qt::TabFocus) != 0) {
+            for (int g = 0; g < static_cast<int>(page.Groups().size()); ++g) {
+                if (page.Groups()[static_cast<std::size_t>(g)]->isAncestorOf(w)) {
+                    if (g < group) {
+                        found << w->objectName();
+                    }
+                    group = std::max(group, g);
+                }
+            }
+        }
+        if (w->nextInFocusChain() == start) {
+            break;
+        }
+    }
+    return found;
 }
 
 QStringList TabTitles(const QTabWidget* tabs) {
@@ -102,6 +169,7 @@ private slots:
 
     void chooserAddsAndRemovesTabs();
     void chooserOffersChipsWithPages();
+    void controlsNeitherOverlapNorLeaveTheTab();
     void headerRadiosSetTheSharedHeader();
     void choiceIsRemembered();
     void writeAllControlsFollowTheActiveTab();
@@ -171,6 +239,27 @@ void TestDeviceSheet::chooserOffersChipsWithPages() {
         }
     }
     QCOMPARE(harness->Ui().MessageTexts(), QStringList());
+}
+
+// Every control of every device page lies within its tab and clear of the others, and the Tab key goes
+// through the groups in their order.
+void TestDeviceSheet::controlsNeitherOverlapNorLeaveTheTab() {
+    auto harness = StartSheet();
+    QVERIFY(harness);
+    QTabWidget* tabs = harness->Sheet().Tabs();
+    for (QAction* entry : harness->Sheet().DeviceMenu()->actions().mid(1)) {
+        entry->trigger();
+        for (int i = kToolTabs.size(); i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            const QString where = entry->text() + QStringLiteral(" / ") + tabs->tabText(i);
+            // The page's name leads, so a failure says where.
+            QCOMPARE(QStringList{where} + Overlaps(tabs->widget(i)), QStringList{where});
+            if (const auto* page = qobject_cast<CDevicePage*>(tabs->widget(i))) {
+                QCOMPARE(QStringList{where} + FocusOutOfOrder(*page), QStringList{where});
+            }
+        }
+    }
 }
 
 void TestDeviceSheet::headerRadiosSetTheSharedHeader() {

@@ -13,11 +13,13 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "devices/ui/device_page.h"
 #include "devices/ui/device_choices.h"
+#include "devices/ui/device_page.h"
 #include "devices/ui/pll_pages.h"
 #include "shell/sheet_harness.h"
 #include "sim/kitsim_control.h"
@@ -71,6 +73,7 @@ private slots:
     void registerGridEditsInPlace_data();
     void registerGridEditsInPlace();
     void rowWriteButtonsSendTheirRegister();
+    void buttonsGreyedWhileTheirHandlerRuns();
     void headerButtonsSetTheSheetHeader();
     void tableFileThroughTheDialogs();
     void memoryGridDescribesEachByte();
@@ -126,6 +129,16 @@ void TestPllPages::fiveTabsWithTheirTitles() {
     auto* control = qobject_cast<CDevicePage*>(m_pages[1].get());
     QCOMPARE(control->List("Crystal Strength")->currentText(), QStringLiteral("Strong  (7)"));
     QCOMPARE(control->Edit("Divider 1")->text(), QStringLiteral("2"));
+    // A frequency's unit list stands in the frequency's row, after its field.
+    for (const char* frequency : {"VCO Frequency:", "Comparison Frequency:"}) {
+        const QWidget* field = control->Edit(frequency);
+        const QWidget* unit = control->List(std::string(frequency) + " unit");
+        QVERIFY(field != nullptr && unit != nullptr);
+        const QRect fieldRect(field->mapTo(control, QPoint()), field->size());
+        const QRect unitRect(unit->mapTo(control, QPoint()), unit->size());
+        QVERIFY2(std::abs(fieldRect.center().y() - unitRect.center().y()) <= 3, frequency);
+        QVERIFY2(unitRect.left() > fieldRect.right(), frequency);
+    }
     // Pictures of the pages, for a look.
     QVERIFY(QDir().mkpath(QStringLiteral(TS8840_ARTIFACT_DIR)));
     int number = 1;
@@ -183,6 +196,33 @@ void TestPllPages::rowWriteButtonsSendTheirRegister() {
     std::vector<std::uint8_t> bytes(kitsim_host_bytes(nullptr, 0));
     (void)kitsim_host_bytes(bytes.data(), bytes.size());
     QCOMPARE(bytes, (std::vector<std::uint8_t>{0x7E, 0x03, 0x30, 0x00, 0x02, 0x01}));
+}
+
+// Each message shown by a handler is shown while it runs: the page's buttons are greyed then, and back after.
+void TestPllPages::buttonsGreyedWhileTheirHandlerRuns() {
+    auto* control = qobject_cast<CDevicePage*>(m_pages[1].get());
+    QVERIFY(control != nullptr);
+    QStringList greyedAtMessage;
+    m_harness->Ui().OnMessage([&](const ts8840::pagekit::RecordedMessage& message) {
+        const bool grid =
+            !m_registers->Button("Write#7")->isEnabled() && !m_registers->OpenButton()->isEnabled();
+        const bool generic =
+            !control->Button("Write Reg#3")->isEnabled() && !control->Button("Write Reg")->isEnabled();
+        if (grid || generic) {
+            greyedAtMessage << message.text;
+        }
+    });
+    Press(m_registers->Button("Write#7"));
+    QTest::keyClick(control->Edit("Divider 1"), Qt::Key_Backspace);
+    QTest::keyClicks(control->Edit("Divider 1"), QStringLiteral("1"));
+    Press(control->Button("Write Reg#3"));
+    m_harness->Ui().OnMessage({});
+    QCOMPARE(greyedAtMessage,
+             (QStringList{"Program PLL complete", "Error - Reference Divider 1 value out of range"}));
+    QVERIFY(m_registers->Button("Write#7")->isEnabled());
+    QVERIFY(m_registers->OpenButton()->isEnabled());
+    QVERIFY(control->Button("Write Reg#3")->isEnabled());
+    control->Model().RestoreDefaults();
 }
 
 void TestPllPages::headerButtonsSetTheSheetHeader() {
