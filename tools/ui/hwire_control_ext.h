@@ -20,7 +20,8 @@ class QRadioButton;
 
 namespace ts8840::pagekit {
 class ISheetServices;
-}
+class PageJob;
+}  // namespace ts8840::pagekit
 
 namespace ts8840::tools {
 
@@ -30,6 +31,7 @@ class CHWIREControlExt : public QWidget {
     Q_OBJECT
 public:
     CHWIREControlExt(pagekit::ISheetServices& sheet, bool withDelayField, QWidget* parent = nullptr);
+    ~CHWIREControlExt() override;
 
     // The controls of row r (0 to 39), and those below the table; tests drive the page through them.
     QLineEdit* Description(int row) const { return m_rows.at(Index(row)).description; }
@@ -50,6 +52,9 @@ public:
     QPushButton* ClearDataButton() const { return m_clearDataButton; }
     // "Delay by instruction(ms)"; null on the page without it.
     QLineEdit* DelayField() const { return m_delay; }
+    // Shown while an "all" operation with pauses runs on its worker; it ends the run between two rows.
+    QPushButton* StopButton() const { return m_stopButton; }
+    [[nodiscard]] bool RunActive() const;
 
     // The rows as the controls hold them, and the reverse (the type-change rule applies, then the data).
     [[nodiscard]] RegisterRows RowsFromControls() const;
@@ -80,13 +85,25 @@ private:
     void OnTypeChanged(int row);
     void OnUpdate(int row);
     void OnRunAll(AllOperation operation);
+    // An "all" operation with pauses: on the worker, the page's controls disabled but "Stop".
+    void RunAllOnWorker(AllOperation operation, const RegisterRows& rows, int delayMs);
+    void OnRunAllFinished();
+    void ShowRunStatus(const RowResult& result, int rowsRun);
     void OnOpenConfig();
     void OnSaveConfig();
     void OnClearAll();
     void OnClearData();
 
     pagekit::ISheetServices& m_sheet;
+    pagekit::PageJob* m_job = nullptr;
+    // The rows of the run on the worker, which only that thread touches while it runs.
+    RegisterRows m_runRows{};
+    RowResult m_runResult;
+    int m_rowsRun = 0;
     std::array<RowControls, kRegisterRowCount> m_rows{};
+    QWidget* m_tableBox = nullptr;
+    QWidget* m_controlsBox = nullptr;
+    QPushButton* m_stopButton = nullptr;
     pagekit::HeaderChoice* m_headers = nullptr;
     QPushButton* m_openButton = nullptr;
     QPushButton* m_saveButton = nullptr;
