@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,13 @@ protected:
         return false;
     }
 };
+
+// "Load", then the end of the run on the page's worker thread (its messages have been shown then).
+void ClickLoadAndWait(CImage* page) {
+    QSignalSpy finished(page, &CImage::loadFinished);
+    page->LoadButton()->click();
+    QVERIFY(finished.wait(60000));
+}
 
 }  // namespace
 
@@ -198,7 +206,7 @@ void TestImagePage::loadFromThePcMovesTheBarWhileItRuns() {
         highest = std::max(highest, value);
         loadEnabledDuringRun = loadEnabledDuringRun || (value > 0 && page->LoadButton()->isEnabled());
     });
-    page->LoadButton()->click();
+    ClickLoadAndWait(page);
     disconnect(connection);
     page->ProgressBar()->removeEventFilter(&painter);
 
@@ -223,7 +231,7 @@ void TestImagePage::loadFromThePcMovesTheBarWhileItRuns() {
 void TestImagePage::downloadOnlyShowsOnlyTheCompletion() {
     m_harness->Sheet().SetDownloadOnly(true);
     Page()->PathField()->setText(kExamples + QStringLiteral("/demo_image.h"));
-    Page()->LoadButton()->click();
+    ClickLoadAndWait(Page());
     QCOMPARE(Texts(), QStringList{QStringLiteral("Function Image Load complete")});
     QCOMPARE(kitsim_trace_count(), 0u);
 }
@@ -253,7 +261,7 @@ void TestImagePage::loadFromSerialMemory() {
     CImage* page = Page();
     page->MemorySource()->click();
     page->PathField()->setText(QStringLiteral("not looked at"));
-    page->LoadButton()->click();
+    ClickLoadAndWait(page);
     QCOMPARE(Texts(), QStringList{text});
     QCOMPARE(m_harness->Ui().Messages().front().caption, caption);
     QCOMPARE(page->ProgressBar()->value(), 0);
@@ -263,7 +271,7 @@ void TestImagePage::silentKitEndsTheProgram() {
     Page()->PathField()->setText(kExamples + QStringLiteral("/demo_image.h"));
     kitsim_set_timeout_scale(0.01);
     kitsim_set_stop_after(kitsim_commands_seen());
-    Page()->LoadButton()->click();
+    ClickLoadAndWait(Page());
     QCOMPARE(
         Texts(),
         QStringList{QStringLiteral(

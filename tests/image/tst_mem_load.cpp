@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -28,6 +29,13 @@ namespace {
 
 constexpr int kMemLoadPage = 0;
 const QString kExamples = QStringLiteral(TS8840_EXAMPLE_IMAGES);
+
+// "Load", then the end of the run on the page's worker thread (its messages have been shown then).
+void ClickLoadAndWait(CMemLoad* page) {
+    QSignalSpy finished(page, &CMemLoad::loadFinished);
+    page->LoadButton()->click();
+    QVERIFY(finished.wait(60000));
+}
 
 }  // namespace
 
@@ -170,7 +178,7 @@ void TestMemLoadPage::load() {
     page->HeaderTwo()->click();
     page->StubField()->setText(stub.isEmpty() ? QString() : kExamples + QLatin1Char('/') + stub);
     page->ImageField()->setText(image.isEmpty() ? QString() : kExamples + QLatin1Char('/') + image);
-    page->LoadButton()->click();
+    ClickLoadAndWait(page);
     QCOMPARE(Texts(), messages);
     QStringList shownCaptions;
     for (const RecordedMessage& message : m_harness->Ui().Messages()) {
@@ -200,7 +208,7 @@ void TestMemLoadPage::loadIsDisabledWhileTheStagesRun() {
     int highest = 0;
     const auto connection = connect(page->ProgressBar(), &QProgressBar::valueChanged, this,
                                     [&](int value) { highest = std::max(highest, value); });
-    page->LoadButton()->click();
+    ClickLoadAndWait(page);
     disconnect(connection);
     m_harness->Ui().OnMessage({});
     QCOMPARE(seen,

@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +52,8 @@ constexpr const char* kRunningStatus = "Running the rows, %1 ms between two...";
 constexpr const char* kRanStatus = "Ran %n row(s)";
 constexpr const char* kStoppedStatus = "Stopped after row %1";
 constexpr const char* kRowStatus = "Row %1: %2";
+constexpr const char* kSavedStatus = "Saved %1";
+constexpr const char* kOpenedStatus = "Opened %1";
 
 constexpr int kRowsPerHalf = kRegisterRowCount / 2;
 constexpr int kDescriptionWidth = 150;
@@ -138,6 +142,9 @@ CHWIREControlExt::CHWIREControlExt(pagekit::ISheetServices& sheet, bool withDela
         delayLayout->addStretch();
         below->addLayout(delayLayout);
     }
+    m_fileLabel = new QLabel;
+    m_fileLabel->setObjectName(QStringLiteral("configFileName"));
+    below->addWidget(m_fileLabel, 0, Qt::AlignBottom);
     below->addStretch();
 
     auto* runRow = new QHBoxLayout;
@@ -406,6 +413,7 @@ void CHWIREControlExt::OnOpenConfig() {
     request.title = Text(kOpenTitle);
     request.filter = kConfigFilter;
     request.defaultExtension = Text(kConfigExtension);
+    request.startFolder = StartFolder();
     const QString path = ui.OpenFileName(request);
     if (path.isEmpty()) {
         return;
@@ -427,6 +435,11 @@ void CHWIREControlExt::OnOpenConfig() {
         return;
     }
     m_lockButton->setChecked(true);
+    const QString name = QFileInfo(path).fileName();
+    m_fileLabel->setText(name);
+    m_fileLabel->setToolTip(QDir::toNativeSeparators(path));
+    m_configPath = path;
+    m_sheet.ShowStatus(Text(kOpenedStatus).arg(name));
 }
 
 void CHWIREControlExt::OnSaveConfig() {
@@ -437,11 +450,24 @@ void CHWIREControlExt::OnSaveConfig() {
     request.filter = kConfigFilter;
     request.defaultExtension = Text(kConfigExtension);
     request.overwritePrompt = true;
-    (void)pagekit::SaveWithDialog(
-        ui, request, Text(kSaveConfigMessage), [this](const pagekit::TextSink& sink, const QString&) {
+    request.startFolder = StartFolder();
+    QString savedPath;
+    const pagekit::SaveOutcome outcome = pagekit::SaveWithDialog(
+        ui, request, Text(kSaveConfigMessage),
+        [this, &savedPath](const pagekit::TextSink& sink, const QString& path) {
+            savedPath = path;
             const std::string text = RegisterSetFile(RowsFromControls()).Text();
             return sink(text) ? pagekit::WriteOutcome::kWritten : pagekit::WriteOutcome::kFailed;
         });
+    if (outcome == pagekit::SaveOutcome::kSaved) {
+        m_configPath = savedPath;
+        m_sheet.ShowStatus(Text(kSavedStatus).arg(QFileInfo(savedPath).fileName()));
+    }
+}
+
+QString CHWIREControlExt::StartFolder() const {
+    return m_configPath.isEmpty() ? QString()
+                                  : QDir::toNativeSeparators(QFileInfo(m_configPath).absolutePath());
 }
 
 void CHWIREControlExt::OnClearAll() {

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -54,6 +55,8 @@ public:
     QLineEdit* DelayField() const { return m_delay; }
     // Shown while an "all" operation with pauses runs on its worker; it ends the run between two rows.
     QPushButton* StopButton() const { return m_stopButton; }
+    // The name of the register-set file last opened; its full path as the tooltip.
+    QLabel* FileNameLabel() const { return m_fileLabel; }
     [[nodiscard]] bool RunActive() const;
 
     // The rows as the controls hold them, and the reverse (the type-change rule applies, then the data).
@@ -92,6 +95,8 @@ private:
     void OnOpenConfig();
     void OnSaveConfig();
     void OnClearAll();
+    // The folder of the register-set file last opened or saved, where "Open" and "Save" start.
+    [[nodiscard]] QString StartFolder() const;
     void OnClearData();
 
     pagekit::ISheetServices& m_sheet;
@@ -104,6 +109,8 @@ private:
     QWidget* m_tableBox = nullptr;
     QWidget* m_controlsBox = nullptr;
     QPushButton* m_stopButton = nullptr;
+    QLabel* m_fileLabel = nullptr;
+    QString m_configPath;
     pagekit::HeaderChoice* m_headers = nullptr;
     QPushButton* m_openButton = nullptr;
     QPushButton* m_saveButton = nullptr;
