@@ -77,8 +77,9 @@ private slots:
     void downloadOnlyShowsOnlyTheCompletion();
     void loadFromSerialMemory_data();
     void loadFromSerialMemory();
-    void silentKitEndsTheProgram();
     void cancelEndsALongLoadWhileTheWindowGoesOn();
+    // Last: the kit stays silent afterwards.
+    void silentKitEndsTheProgram();
 
 private:
     CImage* Page() const { return qobject_cast<CImage*>(m_harness->Sheet().Page(kImagePage)); }
