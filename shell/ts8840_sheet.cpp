@@ -379,10 +379,27 @@ void CTS8840Sheet::ApplyResizeRule(int active) {
     // screen: the pages scroll instead.
     setMinimumHeight(std::min(ruleMinimum, available));
     if (follows) {
-        resize(width(), std::min(newHeight, available));
-        m_ruleHeight = height();
+        const int height = std::min(newHeight, available);
+        KeepOnScreen(height);
+        resize(width(), height);
+        m_ruleHeight = this->height();
     }
     m_previousPage = active;
+}
+
+void CTS8840Sheet::KeepOnScreen(int newHeight) {
+    const QScreen* screen = this->screen();
+    if (!isVisible() || screen == nullptr) {
+        return;
+    }
+    // A window that grew past the screen's bottom moves up as far as its top allows. Its new height
+    // is taken as asked: under a window manager the frame follows a resize only later.
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int below = frame.top() + (frame.height() - geometry().height()) + newHeight - 1 - available.bottom();
+    if (below > 0) {
+        move(x(), std::max(available.top(), y() - below));
+    }
 }
 
 void CTS8840Sheet::showEvent(QShowEvent* event) {
@@ -401,6 +418,7 @@ void CTS8840Sheet::showEvent(QShowEvent* event) {
             m_ruleHeight = height();
         }
     }
+    KeepOnScreen(height());
 }
 
 void CTS8840Sheet::SaveWindowState() {

@@ -135,6 +135,7 @@ private:
     void WrapPagesInScrollAreas();
     // The height the window may take on its screen (its frame included).
     [[nodiscard]] int AvailableHeight() const;
+    void KeepOnScreen(int newHeight);
     void RestoreWindowState();
     void UpdateKitUsers();
     [[nodiscard]] std::optional<QString> RegisterName(std::uint8_t header, std::uint8_t address) const;
