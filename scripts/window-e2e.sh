@@ -31,7 +31,7 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 
-export XDG_CONFIG_HOME=$config QT_SCALE_FACTOR=1.5
+export XDG_CONFIG_HOME=$config QT_SCALE_FACTOR=1.5 QT_QPA_PLATFORM=xcb
 
 shot() { xwd -root -silent | "$convert_tool" xwd:- "$out/$1.png"; }
 fail() { echo "window-e2e: $*" >&2; shot failure; exit 1; }
