@@ -163,6 +163,9 @@ void CTS8840Sheet::BuildWindow() {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    // Alt-key access without changing the buttons' captions.
+    m_close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    m_options->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(kButtonRowIndent, 0, 0, 0);
@@ -396,7 +399,8 @@ void CTS8840Sheet::KeepOnScreen(int newHeight) {
     // is taken as asked: under a window manager the frame follows a resize only later.
     const QRect available = screen->availableGeometry();
     const QRect frame = frameGeometry();
-    const int below = frame.top() + (frame.height() - geometry().height()) + newHeight - 1 - available.bottom();
+    const int below =
+        frame.top() + (frame.height() - geometry().height()) + newHeight - 1 - available.bottom();
     if (below > 0) {
         move(x(), std::max(available.top(), y() - below));
     }

@@ -186,7 +186,10 @@ void CHWIREControlExt::BuildHalf(QGridLayout* grid, int firstRow) {
         grid->addWidget(new QLabel(Text(kColumnTitles[static_cast<std::size_t>(c)])), 0, c + 1,
                         Qt::AlignHCenter);
     }
-    grid->addWidget(new QLabel(QString::number(firstRow + 1)), 1, 0);
+    // Every row carries its number (the half's first, 1 or 21, as ever), so a row is found at a glance.
+    for (int i = 0; i < kRowsPerHalf; ++i) {
+        grid->addWidget(new QLabel(QString::number(firstRow + i + 1)), i + 1, 0, Qt::AlignRight);
+    }
     for (int i = 0; i < kRowsPerHalf; ++i) {
         const int r = firstRow + i;
         RowControls& row = m_rows[Index(r)];

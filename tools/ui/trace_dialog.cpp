@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "pagekit/communication_failure.h"
@@ -134,9 +135,15 @@ CTraceDialog::CTraceDialog(pagekit::ISheetServices& sheet, QWidget* parent)
     m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The pixel widths were chosen for another platform's font: a column is at least as wide as its
+    // header needs, and the columns share what the dialog gives beyond that.
+    QHeaderView* header = m_list->horizontalHeader();
     for (int c = 0; c < kTraceColumnCount; ++c) {
-        m_list->setColumnWidth(c, kColumnWidths[static_cast<std::size_t>(c)]);
+        m_list->setColumnWidth(
+            c, std::max(kColumnWidths[static_cast<std::size_t>(c)], header->sectionSizeHint(c)));
     }
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
     m_list->setMinimumSize(kListWidth, kListHeight);
 
     auto* top = new QHBoxLayout;
