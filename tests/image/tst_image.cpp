@@ -73,6 +73,7 @@ private slots:
     void browseKeepsTheFolderWithItsSeparator_data();
     void browseKeepsTheFolderWithItsSeparator();
     void readsTheFolderItKeptAtInitialisation();
+    void browseStartsInTheFolderOfTheFieldsPath();
     void loadFromThePcMovesTheBarWhileItRuns();
     void downloadOnlyShowsOnlyTheCompletion();
     void loadFromSerialMemory_data();
@@ -197,6 +198,18 @@ void TestImagePage::readsTheFolderItKeptAtInitialisation() {
     CImage page(m_harness->Sheet());
     QCOMPARE(page.WorkingFolder(), QStringLiteral("/kept/images/"));
     QVERIFY(m_harness->Ui().Messages().empty());
+}
+
+void TestImagePage::browseStartsInTheFolderOfTheFieldsPath() {
+    CImage* page = Page();
+    page->PathField()->setText(kExamples + QStringLiteral("/demo_image.h"));
+    page->BrowseButton()->click();
+    QCOMPARE(m_harness->Ui().OpenRequests().back().startFolder,
+             QDir::toNativeSeparators(kExamples + QLatin1Char('/')));
+    // A path whose folder is gone: the kept folder.
+    page->PathField()->setText(QStringLiteral("/no/such/folder/image.h"));
+    page->BrowseButton()->click();
+    QCOMPARE(m_harness->Ui().OpenRequests().back().startFolder, page->WorkingFolder());
 }
 
 void TestImagePage::loadFromThePcMovesTheBarWhileItRuns() {

@@ -54,6 +54,7 @@ private slots:
     void load_data();
     void load();
     void loadIsDisabledWhileTheStagesRun();
+    void cancelEndsTheRunBetweenTheStages();
 
 private:
     CMemLoad* Page() const { return qobject_cast<CMemLoad*>(m_harness->Sheet().Page(kMemLoadPage)); }
@@ -218,6 +219,40 @@ void TestMemLoadPage::loadIsDisabledWhileTheStagesRun() {
                                 "Image... | off")}));
     QCOMPARE(highest, 100);
     QVERIFY(page->LoadButton()->isEnabled());
+}
+
+void TestMemLoadPage::cancelEndsTheRunBetweenTheStages() {
+    CMemLoad* page = Page();
+    std::uint32_t wordsBefore = 0;
+    std::uint16_t startBefore = 0;
+    const int heldBefore = kitsim_image_info(1, 1, &wordsBefore, &startBefore);
+    page->StubField()->setText(kExamples + QStringLiteral("/thick_stub.h"));
+    page->ImageField()->setText(kExamples + QStringLiteral("/demo_image.h"));
+    // "Cancel" while "Thick Stub loaded" is up: the image stage never starts.
+    m_harness->Ui().OnMessage([&](const RecordedMessage& message) {
+        if (message.text == QStringLiteral("Thick Stub loaded")) {
+            QVERIFY(!page->CancelButton()->isHidden());
+            page->CancelButton()->click();
+        }
+    });
+    ClickLoadAndWait(page);
+    m_harness->Ui().OnMessage({});
+    QCOMPARE(Texts(), QStringList{QStringLiteral("Thick Stub loaded")});
+    // The serial memory holds what it held.
+    std::uint32_t words = 0;
+    std::uint16_t start = 0;
+    QCOMPARE(kitsim_image_info(1, 1, &words, &start), heldBefore);
+    QCOMPARE(words, wordsBefore);
+    QVERIFY(page->LoadButton()->isEnabled());
+    QVERIFY(page->CancelButton()->isHidden());
+    QCOMPARE(page->StatusGroup()->title(), QStringLiteral("Program Serial Memory"));
+
+    // The kit is ready: the next run programs the memory.
+    m_harness->Ui().Clear();
+    ClickLoadAndWait(page);
+    QCOMPARE(Texts(), (QStringList{QStringLiteral("Thick Stub loaded"),
+                                   QStringLiteral("Program Serial Memory complete")}));
+    QCOMPARE(kitsim_image_info(1, 1, &words, &start), 1);
 }
 
 QTEST_MAIN(TestMemLoadPage)
