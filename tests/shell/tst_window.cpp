@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -88,6 +89,7 @@ private slots:
     void placeAndTabComeBackAtTheNextStart();
     void statusBarAndLogAfterWriteReadAndLoad();
     void logListsATableRun();
+    void eventLoopBlocksWithTheWireModel();
     void closingWhileAScriptRunsAsksFirst_data();
     void closingWhileAScriptRunsAsksFirst();
 
@@ -259,6 +261,54 @@ void TestWindow::logListsATableRun() {
              qPrintable(lines[0]));
     QVERIFY2(LogLine(QStringLiteral("header 1  read    8-bit  \\$31  \\$BE")).match(lines[1]).hasMatch(),
              qPrintable(lines[1]));
+}
+
+void TestWindow::eventLoopBlocksWithTheWireModel() {
+    // A measurement, not a check: the longest time the window's thread spends in one handler that
+    // still runs on it, with the wire model on (the figures go to the README).
+    SheetHarness harness(OnEmulator(), StandardPages(), ts8840::tools::ShowTraceDialog);
+    QVERIFY(harness.StartAndWait());
+    CTS8840Sheet& sheet = harness.Sheet();
+    kitsim_set_wire_model(1, -1);
+    QElapsedTimer clock;
+
+    auto* control = qobject_cast<ts8840::tools::CHWIREControl*>(sheet.Page(kHwireControl));
+    control->WriteAddress()->setText(QStringLiteral("1F"));
+    control->WriteData()->setText(QStringLiteral("A5"));
+    clock.start();
+    control->WriteButton()->click();
+    const qint64 write = clock.elapsed();
+
+    sheet.Tabs()->setCurrentIndex(kExt1);
+    auto* table = qobject_cast<ts8840::tools::CHWIREControlExt*>(sheet.Page(kExt1));
+    ts8840::tools::RegisterRows rows;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        rows[r] = {"", QString::number(0x40 + r, 16).toUpper().toStdString(),
+                   r % 2 == 0 ? ts8840::tools::RegisterType::kWrite16 : ts8840::tools::RegisterType::kRead16,
+                   "", true};
+        if (r % 2 == 0) {
+            rows[r].data = "1234";
+        }
+    }
+    table->SetRows(rows);
+    clock.start();
+    table->WriteReadAllButton()->click();
+    const qint64 tableRun = clock.elapsed();
+    QCOMPARE(harness.Ui().MessageTexts(), QStringList());
+
+    for (int i = 0; i < 2048; ++i) {
+        KitsimTraceRecord record{};
+        kitsim_add_trace_record(&record);
+    }
+    std::vector<ts8840::kit::TraceRecord> records(2048);
+    std::uint32_t received = 0;
+    clock.start();
+    QVERIFY(harness.Kit().ReadTrace(0, 2048, records.data(), &received));
+    const qint64 tracePage = clock.elapsed();
+    kitsim_set_wire_model(0, 0);
+    qInfo(
+        "wire model on: one write %lld ms, \"Wr\\Rd all\" of 40 rows %lld ms, one trace page of 2048 %lld ms",
+        write, tableRun, tracePage);
 }
 
 void TestWindow::closingWhileAScriptRunsAsksFirst_data() {
