@@ -1,6 +1,7 @@
 // PageJob: the worker thread of a page's long operation and its queued calls into the page's thread.
 #include "pagekit/page_job.h"
 
+#include <QEventLoop>
 #include <chrono>
 #include <memory>
 
@@ -32,13 +33,43 @@ bool PageJob::Start(std::function<void()> work, std::function<void()> finished) 
     m_thread = std::thread([this, work = std::move(work), finished = std::move(finished)]() mutable {
         work();
         PostToUi([this, finished = std::move(finished)] {
-            m_thread.join();
+            if (m_thread.joinable()) {
+                m_thread.join();
+            }
             m_running = false;
             if (finished) {
                 finished();
             }
         });
     });
+    return true;
+}
+
+bool PageJob::RunAndWait(std::function<void()> work) {
+    struct Wait {
+        bool done = false;
+        QEventLoop* loop = nullptr;
+    };
+    auto wait = std::make_shared<Wait>();
+    if (!Start(std::move(work), [wait] {
+            wait->done = true;
+            if (wait->loop != nullptr) {
+                wait->loop->quit();
+            }
+        })) {
+        return false;
+    }
+    if (!wait->done) {
+        QEventLoop loop;
+        wait->loop = &loop;
+        (void)loop.exec();
+        wait->loop = nullptr;
+    }
+    // The loop ends early only when the program ends: the work must be over before the caller goes on.
+    if (!wait->done && m_thread.joinable()) {
+        m_thread.join();
+        m_running = false;
+    }
     return true;
 }
 

@@ -27,6 +27,10 @@ public:
     // (and nothing started) while a job runs.
     bool Start(std::function<void()> work, std::function<void()> finished);
     [[nodiscard]] bool Running() const { return m_running; }
+    // Runs work on the worker while this thread's event loop goes on (the window repaints and takes
+    // input: the caller disables what must not be used meanwhile), and returns once work has returned.
+    // False (and nothing run) while another job runs.
+    bool RunAndWait(std::function<void()> work);
 
     // The user's "Cancel" or "Stop": the operation ends at its next clean point.
     void RequestStop();

@@ -307,7 +307,8 @@ void TestWindow::eventLoopBlocksWithTheWireModel() {
     const qint64 tracePage = clock.elapsed();
     kitsim_set_wire_model(0, 0);
     qInfo(
-        "wire model on: one write %lld ms, \"Wr\\Rd all\" of 40 rows %lld ms, one trace page of 2048 %lld ms",
+        "wire model on: one write %lld ms, \"Wr\\Rd all\" of 40 rows %lld ms, one trace page of 2048 %lld ms "
+        "(the trace dialog reads it on a worker)",
         write, tableRun, tracePage);
 }
 
