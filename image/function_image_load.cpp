@@ -53,6 +53,10 @@ ImageResult FunctionImageLoad::LoadFromPc(std::uint8_t header, const std::filesy
         m_progress.SetPosition(0);
         return ImageResult::kDone;
     }
+    if (Cancelled()) {
+        m_progress.SetPosition(0);
+        return ImageResult::kCancelled;
+    }
     return VerifyAfterPcLoad(header);
 }
 
@@ -87,6 +91,10 @@ ImageResult FunctionImageLoad::VerifyAfterPcLoad(std::uint8_t header) {
         }
         if (m_now() >= deadline) {
             break;
+        }
+        if (Cancelled()) {
+            m_progress.SetPosition(0);
+            return ImageResult::kCancelled;
         }
     } while ((status & kLoadFinishedBit) == 0);
     if ((status & kLoadFinishedBit) == 0) {
@@ -140,6 +148,8 @@ ImageResult FunctionImageLoad::ShowProductAndVersion(std::uint8_t header) {
         !m_kit.ReadRegister16(kReplyWordRegister, header, &version)) {
         return ImageResult::kKitFailed;
     }
+    m_productId = productId;
+    m_version = version;
     char text[96];
     std::snprintf(text, sizeof text, kLoadCompleteFormat, static_cast<unsigned>(productId),
                   static_cast<unsigned>(version));

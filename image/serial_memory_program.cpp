@@ -57,6 +57,10 @@ ImageResult SerialMemoryProgram::Load(std::uint8_t header, const std::filesystem
     }
     m_messages.ShowMessage(kMemLoadCaption, kStubLoadedMessage, link::MessageIcon::Information);
     EndStage(false);
+    if (m_hooks.cancelled && m_hooks.cancelled()) {
+        EndStage(true);
+        return ImageResult::kCancelled;
+    }
 
     // The image stage starts once the user has closed "Thick Stub loaded".
     SetStatus(kMemLoadStatusImage);

@@ -19,6 +19,9 @@ struct ProgramHooks {
     std::function<void(const std::string& status)> status;
     // "Load" is disabled while both stages run.
     std::function<void(bool enabled)> loadEnabled;
+    // Asked between the two stages, once "Thick Stub loaded" has been closed: true ends the run there
+    // with kCancelled (a paced transfer has no clean end of its own before its final record).
+    CancelCheck cancelled;
 };
 
 class SerialMemoryProgram {

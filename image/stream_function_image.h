@@ -22,7 +22,11 @@ enum class ImageResult {
     kDone,
     kFailed,     // the user has been told (or the caller tells, for the silent variants)
     kKitFailed,  // the kit did not answer: the caller shows the communication message and ends the program
+    kCancelled,  // the user cancelled at a point where the kit is ready for its next command; no message
 };
+
+// Asked at the points where an operation may end early; true when the user has asked it to stop.
+using CancelCheck = std::function<bool()>;
 
 // The progress bar as the tools drive it: step 1, position 0 to 100.
 class ImageProgress {

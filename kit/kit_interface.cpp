@@ -27,8 +27,32 @@ constexpr std::uint8_t kOpStartEepromProgram = 0x1E;
 constexpr std::uint8_t kOpReadEeprom = 0x1F;
 constexpr std::uint8_t kOpReadPort = 0x20;
 
-constexpr std::uint8_t Hi(std::uint32_t v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
-constexpr std::uint8_t Lo(std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
+constexpr std::uint8_t Hi(std::uint32_t v) {
+    return static_cast<std::uint8_t>((v >> 8) & 0xFF);
+}
+constexpr std::uint8_t Lo(std::uint32_t v) {
+    return static_cast<std::uint8_t>(v & 0xFF);
+}
+
+KitOperation Command(const char* name, std::uint8_t header = 0, std::uint32_t data = 0) {
+    KitOperation op;
+    op.name = name;
+    op.header = header;
+    op.data = data;
+    return op;
+}
+
+KitOperation Register(const char* name, KitAccess access, int width, std::uint8_t header,
+                      std::uint8_t address, std::uint32_t data) {
+    KitOperation op;
+    op.name = name;
+    op.access = access;
+    op.width = width;
+    op.header = header;
+    op.address = address;
+    op.data = data;
+    return op;
+}
 
 }  // namespace
 
@@ -39,6 +63,14 @@ CKitInterface::~CKitInterface() = default;
 void CKitInterface::SetReport(link::IReport* report) {
     m_report = report;
     m_link.SetReport(report);
+}
+
+bool CKitInterface::Note(KitOperation operation, bool ok) {
+    if (IKitObserver* observer = m_observer.load(); observer != nullptr) {
+        operation.ok = ok;
+        observer->KitOperationDone(operation);
+    }
+    return ok;
 }
 
 void CKitInterface::Drain() {
@@ -69,49 +101,61 @@ bool CKitInterface::SimpleCommand(const std::uint8_t* frame, std::size_t length)
 
 bool CKitInterface::GeneralReset(std::uint8_t header) {
     const std::uint8_t frame[] = {kFrameStart, kOpGeneralReset, header};
-    return SimpleCommand(frame, sizeof frame);
+    return Note(Command("GeneralReset", header), SimpleCommand(frame, sizeof frame));
 }
 
 bool CKitInterface::WriteRegister8(std::uint8_t address, std::uint8_t data, std::uint8_t header) {
     const std::uint8_t frame[] = {kFrameStart, kOpWrite8, address, data, header};
-    return SimpleCommand(frame, sizeof frame);
+    return Note(Register("WriteRegister8", KitAccess::kWrite, 8, header, address, data),
+                SimpleCommand(frame, sizeof frame));
 }
 
 bool CKitInterface::WriteRegister16(std::uint8_t address, std::uint16_t data, std::uint8_t header) {
     const std::uint8_t frame[] = {kFrameStart, kOpWrite16, address, Hi(data), Lo(data), header};
-    return SimpleCommand(frame, sizeof frame);
+    return Note(Register("WriteRegister16", KitAccess::kWrite, 16, header, address, data),
+                SimpleCommand(frame, sizeof frame));
 }
 
 bool CKitInterface::ReadRegister8(std::uint8_t address, std::uint8_t header, std::uint8_t* data) {
     const std::uint8_t frame[] = {kFrameStart, kOpRead8, address, header};
-    return SendFrame(frame, sizeof frame) && Expect(kFrameStart) && Expect(kReplyByte) && ReceiveByte(data);
+    const bool ok =
+        SendFrame(frame, sizeof frame) && Expect(kFrameStart) && Expect(kReplyByte) && ReceiveByte(data);
+    return Note(Register("ReadRegister8", KitAccess::kRead, 8, header, address, ok ? *data : 0), ok);
 }
 
 bool CKitInterface::ReadRegister16(std::uint8_t address, std::uint8_t header, std::uint16_t* data) {
     const std::uint8_t frame[] = {kFrameStart, kOpRead16, address, header};
-    if (!SendFrame(frame, sizeof frame) || !Expect(kFrameStart) || !Expect(kReplyWord)) {
-        return false;
-    }
-    std::uint8_t byte = 0;
-    if (!ReceiveByte(&byte)) {
-        return false;
-    }
-    *data = static_cast<std::uint16_t>(byte << 8);
-    if (!ReceiveByte(&byte)) {
-        return false;
-    }
-    *data = static_cast<std::uint16_t>(*data | byte);
-    return true;
+    const bool ok = [&] {
+        if (!SendFrame(frame, sizeof frame) || !Expect(kFrameStart) || !Expect(kReplyWord)) {
+            return false;
+        }
+        std::uint8_t byte = 0;
+        if (!ReceiveByte(&byte)) {
+            return false;
+        }
+        *data = static_cast<std::uint16_t>(byte << 8);
+        if (!ReceiveByte(&byte)) {
+            return false;
+        }
+        *data = static_cast<std::uint16_t>(*data | byte);
+        return true;
+    }();
+    return Note(Register("ReadRegister16", KitAccess::kRead, 16, header, address, ok ? *data : 0), ok);
 }
 
 bool CKitInterface::GetKitInfo(KitInfo* info) {
+    return Note(Command("GetKitInfo"), ReadKitInfo(info));
+}
+
+bool CKitInterface::ReadKitInfo(KitInfo* info) {
     const std::uint8_t frame[] = {kFrameStart, kOpKitInfo};
     if (!SendFrame(frame, sizeof frame) || !Expect(kFrameStart) || !Expect(kReplyKitInfo)) {
         return false;
     }
     // Fields are stored as their bytes arrive, so a short reply leaves the rest as it was.
     std::uint8_t b = 0;
-    if (!ReceiveByte(&info->reserved) || !ReceiveByte(&info->majorVersion) || !ReceiveByte(&info->minorVersion)) {
+    if (!ReceiveByte(&info->reserved) || !ReceiveByte(&info->majorVersion) ||
+        !ReceiveByte(&info->minorVersion)) {
         return false;
     }
     info->commandBufferSize = 0;
@@ -140,43 +184,52 @@ bool CKitInterface::GetKitInfo(KitInfo* info) {
 
 bool CKitInterface::StartImageLoad(std::uint8_t header) {
     const std::uint8_t frame[] = {kFrameStart, kOpStartImageLoad, header};
-    return SimpleCommand(frame, sizeof frame);
+    return Note(Command("StartImageLoad", header), SimpleCommand(frame, sizeof frame));
 }
 
 bool CKitInterface::LoadImageFromMemory(std::uint8_t header) {
     const std::uint8_t frame[] = {kFrameStart, kOpLoadFromMemory, header};
-    return SimpleCommand(frame, sizeof frame);
+    return Note(Command("LoadImageFromMemory", header), SimpleCommand(frame, sizeof frame));
 }
 
 bool CKitInterface::StartMemoryProgram(std::uint8_t header) {
     const std::uint8_t frame[] = {kFrameStart, kOpStartMemoryProgram, header};
-    return SimpleCommand(frame, sizeof frame);
+    return Note(Command("StartMemoryProgram", header), SimpleCommand(frame, sizeof frame));
 }
 
 bool CKitInterface::SetBusClock(std::uint8_t clockCode) {
     const std::uint8_t frame[] = {kFrameStart, kOpBusClock, clockCode};
-    return SimpleCommand(frame, sizeof frame);
+    return Note(Command("SetBusClock", 0, clockCode), SimpleCommand(frame, sizeof frame));
 }
 
 bool CKitInterface::GetTraceStatus(bool* present) {
     const std::uint8_t frame[] = {kFrameStart, kOpTraceStatus};
     std::uint8_t code = 0;
-    if (!SendFrame(frame, sizeof frame) || !Expect(kFrameStart) || !ReceiveByte(&code)) {
+    const bool ok = [&] {
+        if (!SendFrame(frame, sizeof frame) || !Expect(kFrameStart) || !ReceiveByte(&code)) {
+            return false;
+        }
+        if (code == kReplyYes) {
+            *present = true;
+            return true;
+        }
+        if (code == kReplyNo) {
+            *present = false;
+            return true;
+        }
         return false;
-    }
-    if (code == kReplyYes) {
-        *present = true;
-        return true;
-    }
-    if (code == kReplyNo) {
-        *present = false;
-        return true;
-    }
-    return false;
+    }();
+    return Note(Command("GetTraceStatus", 0, ok && *present ? 1 : 0), ok);
 }
 
 bool CKitInterface::ReadTrace(std::uint32_t firstIndex, std::uint16_t count, TraceRecord* records,
                               std::uint32_t* received) {
+    const bool ok = ReadTracePage(firstIndex, count, records, received);
+    return Note(Command("ReadTrace", 0, *received), ok);
+}
+
+bool CKitInterface::ReadTracePage(std::uint32_t firstIndex, std::uint16_t count, TraceRecord* records,
+                                  std::uint32_t* received) {
     *received = 0;
     const std::uint8_t frame[] = {kFrameStart,
                                   kOpReadTrace,
@@ -214,7 +267,8 @@ bool CKitInterface::ReadTrace(std::uint32_t firstIndex, std::uint16_t count, Tra
         r.byte6 = bytes[5];
         r.byte7 = bytes[6];
         r.byte8 = bytes[7];
-        r.longValue = (static_cast<std::uint32_t>(bytes[8]) << 24) | (static_cast<std::uint32_t>(bytes[9]) << 16) |
+        r.longValue = (static_cast<std::uint32_t>(bytes[8]) << 24) |
+                      (static_cast<std::uint32_t>(bytes[9]) << 16) |
                       (static_cast<std::uint32_t>(bytes[10]) << 8) | bytes[11];
         ++*received;
     }
@@ -223,22 +277,26 @@ bool CKitInterface::ReadTrace(std::uint32_t firstIndex, std::uint16_t count, Tra
 
 bool CKitInterface::SetPortConfig(std::uint8_t port, std::uint16_t config) {
     const std::uint8_t frame[] = {kFrameStart, kOpPortConfig, port, Hi(config), Lo(config)};
-    return SimpleCommand(frame, sizeof frame);
+    return Note(Register("SetPortConfig", KitAccess::kWrite, 16, 0, port, config),
+                SimpleCommand(frame, sizeof frame));
 }
 
 bool CKitInterface::WritePort(std::uint8_t port, std::uint16_t value) {
     const std::uint8_t frame[] = {kFrameStart, kOpWritePort, port, Hi(value), Lo(value)};
-    return SimpleCommand(frame, sizeof frame);
+    return Note(Register("WritePort", KitAccess::kWrite, 16, 0, port, value),
+                SimpleCommand(frame, sizeof frame));
 }
 
 bool CKitInterface::StartEepromProgram(std::uint8_t header) {
     const std::uint8_t frame[] = {kFrameStart, kOpStartEepromProgram, header};
-    return SimpleCommand(frame, sizeof frame);
+    return Note(Command("StartEepromProgram", header), SimpleCommand(frame, sizeof frame));
 }
 
 bool CKitInterface::ReadEeprom8(std::uint8_t address, std::uint8_t header, std::uint8_t* data) {
     const std::uint8_t frame[] = {kFrameStart, kOpReadEeprom, address, header};
-    return SendFrame(frame, sizeof frame) && Expect(kFrameStart) && Expect(kReplyByte) && ReceiveByte(data);
+    const bool ok =
+        SendFrame(frame, sizeof frame) && Expect(kFrameStart) && Expect(kReplyByte) && ReceiveByte(data);
+    return Note(Register("ReadEeprom8", KitAccess::kRead, 8, header, address, ok ? *data : 0), ok);
 }
 
 bool CKitInterface::ReadPort(std::uint8_t port, std::uint16_t* value) {
@@ -246,20 +304,23 @@ bool CKitInterface::ReadPort(std::uint8_t port, std::uint16_t* value) {
     // No reply code here: the two bytes after '~' are the value whatever they are.
     std::uint8_t high = 0;
     std::uint8_t low = 0;
-    if (!SendFrame(frame, sizeof frame) || !Expect(kFrameStart) || !ReceiveByte(&high)) {
-        return false;
-    }
-    *value = static_cast<std::uint16_t>(high << 8);
-    if (!ReceiveByte(&low)) {
-        return false;
-    }
-    *value = static_cast<std::uint16_t>(*value | low);
-    return true;
+    const bool ok = [&] {
+        if (!SendFrame(frame, sizeof frame) || !Expect(kFrameStart) || !ReceiveByte(&high)) {
+            return false;
+        }
+        *value = static_cast<std::uint16_t>(high << 8);
+        if (!ReceiveByte(&low)) {
+            return false;
+        }
+        *value = static_cast<std::uint16_t>(*value | low);
+        return true;
+    }();
+    return Note(Register("ReadPort", KitAccess::kRead, 16, 0, port, ok ? *value : 0), ok);
 }
 
 bool CKitInterface::SendWordFrame(std::uint8_t opcode, const std::uint32_t* words, std::size_t count) {
     if (count > static_cast<std::size_t>(kMaxFrameWords)) {
-        return false;
+        return Note(Command("SendWordFrame", 0, opcode), false);
     }
     std::uint8_t frame[2 + 2 * kMaxFrameWords];
     frame[0] = kFrameStart;
@@ -268,15 +329,19 @@ bool CKitInterface::SendWordFrame(std::uint8_t opcode, const std::uint32_t* word
         frame[2 + 2 * i] = Hi(words[i]);
         frame[3 + 2 * i] = Lo(words[i]);
     }
-    return m_link.SendBytes(frame, 2 + 2 * count, false) == link::kSendSent;
+    return Note(Command("SendWordFrame", 0, opcode),
+                m_link.SendBytes(frame, 2 + 2 * count, false) == link::kSendSent);
 }
 
 int CKitInterface::SendPacedBlock(const std::uint8_t* data, std::size_t length) {
-    return m_link.SendBytes(data, length, true);
+    const int result = m_link.SendBytes(data, length, true);
+    (void)Note(Command("SendPacedBlock", 0, static_cast<std::uint32_t>(length)), result == link::kSendSent);
+    return result;
 }
 
 bool CKitInterface::ReceiveCompletionByte(std::uint8_t* byte) {
-    return ReceiveByte(byte);
+    const bool ok = ReceiveByte(byte);
+    return Note(Command("ReceiveCompletionByte", 0, ok ? *byte : 0), ok);
 }
 
 void CKitInterface::Sleep(int ms) {

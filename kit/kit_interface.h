@@ -2,11 +2,13 @@
 // download of its firmware.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "kit/kit_observer.h"
 #include "kit/kit_types.h"
 #include "link/ftdi_link.h"
 
@@ -43,6 +45,8 @@ public:
     const std::string& KitVariant() const { return m_kitVariant; }
     const std::string& KitName() const { return m_kitName; }
     void SetKitName(std::string name) { m_kitName = std::move(name); }
+    // Told of every '~' command and transfer (null: nobody). Set it before any thread uses the kit.
+    void SetObserver(IKitObserver* observer) { m_observer = observer; }
 
     // Commands. Each drains stale bytes, sends its frame in one write and reads the reply byte by byte.
     [[nodiscard]] bool GeneralReset(std::uint8_t header);
@@ -92,13 +96,19 @@ private:
     [[nodiscard]] bool ReceiveByte(std::uint8_t* byte);
     [[nodiscard]] bool Expect(std::uint8_t expected);
     [[nodiscard]] bool SimpleCommand(const std::uint8_t* frame, std::size_t length);
+    [[nodiscard]] bool ReadKitInfo(KitInfo* info);
+    [[nodiscard]] bool ReadTracePage(std::uint32_t firstIndex, std::uint16_t count, TraceRecord* records,
+                                     std::uint32_t* received);
     [[nodiscard]] bool SendBoot(const std::uint8_t* bytes, std::size_t length);
     void Sleep(int ms);
+    // Tells the observer of the operation with its result, and gives the result back.
+    bool Note(KitOperation operation, bool ok);
 
     link::CFtdiLink m_link;
     std::string m_kitVariant;
     std::string m_kitName;
     link::IReport* m_report = nullptr;
+    std::atomic<IKitObserver*> m_observer{nullptr};
     std::string m_firmwareFolder;
     std::function<void(int)> m_sleep;
 };

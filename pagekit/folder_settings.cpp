@@ -2,6 +2,7 @@
 #include "pagekit/folder_settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "pagekit/sheet_services.h"
@@ -64,7 +65,11 @@ void BrowseForFile(ISheetServices& sheet, QWidget* owner, const FolderBrowse& br
     request.title = browse.title;
     request.filter = browse.filter;
     request.defaultExtension = browse.defaultExtension;
-    request.startFolder = folder;
+    // The folder of the path already in the field, when there is one that exists; else the kept one.
+    const QFileInfo current(field->text().trimmed());
+    request.startFolder = !field->text().trimmed().isEmpty() && current.absoluteDir().exists()
+                              ? FolderOf(current.absoluteFilePath())
+                              : folder;
     const QString chosen = sheet.Ui().OpenFileName(request);
     if (chosen.isEmpty()) {
         return;

@@ -36,8 +36,9 @@ struct FolderBrowse {
     QString setting;  // the folder's value in that group
 };
 
-// Opens the dialog in folder. A chosen file goes into field in the platform's separators, and its folder
-// into folder and its setting; a cancelled dialog changes nothing.
+// Opens the dialog in the folder of the path in field when it names an existing folder, else in folder. A
+// chosen file goes into field in the platform's separators, and its folder into folder and its setting; a
+// cancelled dialog changes nothing.
 void BrowseForFile(ISheetServices& sheet, QWidget* owner, const FolderBrowse& browse, QLineEdit* field,
                    QString& folder);
 

@@ -34,6 +34,7 @@ QMessageBox::StandardButtons BoxButtons(MessageButtons buttons) {
         case MessageButtons::OkCancel:
             return QMessageBox::Ok | QMessageBox::Cancel;
         case MessageButtons::YesNo:
+        case MessageButtons::YesNoDefaultNo:
             return QMessageBox::Yes | QMessageBox::No;
         case MessageButtons::YesNoCancel:
             return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -65,6 +66,9 @@ MessageAnswer QtUiServices::Message(QWidget* owner, const QString& caption, cons
                                     link::MessageIcon icon, MessageButtons buttons) {
     QMessageBox box(BoxIcon(icon), caption, text, BoxButtons(buttons),
                     owner != nullptr ? owner : m_mainWindow.data());
+    if (buttons == MessageButtons::YesNoDefaultNo) {
+        box.setDefaultButton(QMessageBox::No);
+    }
     // A box shown in the middle of a long handler gets the ordinary pointer while it is up.
     if (m_waitDepth > 0) {
         QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -102,9 +106,13 @@ QString QtUiServices::RunFileDialog(const FileDialogRequest& request, bool save)
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtUiServices::OpenFileName(const FileDialogRequest& request) { return RunFileDialog(request, false); }
+QString QtUiServices::OpenFileName(const FileDialogRequest& request) {
+    return RunFileDialog(request, false);
+}
 
-QString QtUiServices::SaveFileName(const FileDialogRequest& request) { return RunFileDialog(request, true); }
+QString QtUiServices::SaveFileName(const FileDialogRequest& request) {
+    return RunFileDialog(request, true);
+}
 
 void QtUiServices::BeginWaitCursor() {
     ++m_waitDepth;

@@ -14,6 +14,8 @@ MessageAnswer FirstButton(MessageButtons buttons) {
             return MessageAnswer::Yes;
         case MessageButtons::RetryCancel:
             return MessageAnswer::Retry;
+        case MessageButtons::YesNoDefaultNo:
+            return MessageAnswer::No;
         case MessageButtons::Ok:
         case MessageButtons::OkCancel:
             break;
@@ -62,7 +64,9 @@ void RecordingUiServices::BeginWaitCursor() {
     ++m_waitCount;
 }
 
-void RecordingUiServices::EndWaitCursor() { --m_waitDepth; }
+void RecordingUiServices::EndWaitCursor() {
+    --m_waitDepth;
+}
 
 QStringList RecordingUiServices::MessageTexts() const {
     QStringList texts;

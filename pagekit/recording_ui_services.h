@@ -31,7 +31,7 @@ public:
     void Quit(int exitCode) override { m_quitCodes.push_back(exitCode); }
 
     // The answers given to the next message boxes, in order; once used up a box answers with its
-    // first button (OK, Yes or Retry).
+    // first button (OK, Yes or Retry), or No where No is the default.
     void QueueAnswer(MessageAnswer answer) { m_answers.push_back(answer); }
     // The paths the next file dialogs return, in order; once used up a dialog is cancelled.
     void QueueFileName(const QString& path) { m_fileNames.push_back(path); }

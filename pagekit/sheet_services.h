@@ -2,8 +2,10 @@
 // not own it) and reaches the kit, the user and the sheet's shared options through it.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QSettings;
 class QWidget;
@@ -15,6 +17,9 @@ class CKitInterface;
 namespace ts8840::pagekit {
 
 class UiServices;
+
+// The name of the register at address on header, when a device page knows it.
+using RegisterNameLookup = std::function<std::optional<QString>(std::uint8_t header, std::uint8_t address)>;
 
 class ISheetServices {
 public:
@@ -47,6 +52,14 @@ public:
     virtual void ShowTrace(QWidget* owner) = 0;
     // Called each time Options closes with OK (Function Image Load refreshes its controls then).
     virtual void AddOptionsAcceptedHandler(std::function<void()> handler) = 0;
+
+    // A page's worker thread holds the kit: the tabs, "Options" and the about entry are disabled until
+    // it ends, as during a script run, since the kit serves one thread at a time.
+    virtual void SetKitWorkerActive(bool active) = 0;
+    // The result of the user's last action in a few words, in the window's status bar.
+    virtual void ShowStatus(const QString& text) = 0;
+    // Lets the activity log name the registers a device page knows; the first lookup that answers wins.
+    virtual void AddRegisterNameLookup(RegisterNameLookup lookup) = 0;
 };
 
 }  // namespace ts8840::pagekit

@@ -18,7 +18,8 @@ inline constexpr const char* kErrorCaption = "Error";
 inline constexpr int kExitAfterFailure = 2;
 inline constexpr int kExitClosed = 0;
 
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// YesNoDefaultNo: Yes and No with No as the default button (Enter answers No).
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, YesNoDefaultNo };
 enum class MessageAnswer { Ok, Cancel, Yes, No, Retry };
 
 // What a page asks of an open or save dialog, in the kit program's own terms.

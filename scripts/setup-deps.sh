@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  openbox xdotool wmctrl x11-apps x11-utils imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,13 +6,18 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -40,6 +45,18 @@ constexpr const char* kDeviceMenuText = "&Device";
 // Where the chosen chip is remembered.
 constexpr const char* kChipSetting = "Devices/Chip";
 constexpr const char* kAboutText = "&About TS8840...";
+constexpr const char* kViewMenuText = "&View";
+constexpr const char* kActivityLogTitle = "Activity Log";
+constexpr const char* kCloseWhileScriptRuns = "A script is running. Abort it and close?";
+constexpr const char* kCloseCaption = "Target Device Setup and Operation";
+
+// The window's own settings, beside the pages' groups.
+constexpr const char* kWindowGroup = "Window";
+constexpr const char* kGeometryKey = "Window/Geometry";
+constexpr const char* kFollowsRuleKey = "Window/FollowsResizeRule";
+constexpr const char* kTabKey = "Window/Tab";
+constexpr const char* kPanelsKey = "Window/Panels";
+constexpr const char* kPageScrollName = "pageScroll";
 
 // "Write All" spans 12 to 112 pixels from the window's left edge, "Auto Write" 115 to 215;
 // "Options" sits 7 pixels left of "Close".
@@ -88,6 +105,7 @@ CTS8840Sheet::CTS8840Sheet(kit::CKitInterface& kit, pagekit::UiServices& ui, QSe
     setWindowTitle(Text(kInitialCaption));
     setWindowIcon(ProgramIcon());
     BuildWindow();
+    RestoreWindowState();
     // Inert until the kit's firmware runs.
     SetSheetEnabled(false);
 }
@@ -95,6 +113,9 @@ CTS8840Sheet::CTS8840Sheet(kit::CKitInterface& kit, pagekit::UiServices& ui, QSe
 CTS8840Sheet::~CTS8840Sheet() {
     // The poll's thread must be gone before the sheet it reports to.
     m_startup.StopPolling();
+    // The pages' threads end with their pages; the log they report to outlives them.
+    m_kit.SetObserver(nullptr);
+    delete m_tabs;
 }
 
 void CTS8840Sheet::BuildWindow() {
@@ -111,6 +132,24 @@ void CTS8840Sheet::BuildWindow() {
     m_about->setObjectName(QStringLiteral("aboutAction"));
     addAction(m_about);
     connect(m_about, &QAction::triggered, this, &CTS8840Sheet::OnAbout);
+
+    m_frame = new QMainWindow(nullptr, Qt::Widget);
+    m_frame->setObjectName(QStringLiteral("sheetFrame"));
+    m_statusBar = m_frame->statusBar();
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_log = new CActivityLog(
+        m_ui, [this](std::uint8_t header, std::uint8_t address) { return RegisterName(header, address); });
+    m_logDock = new QDockWidget(Text(kActivityLogTitle));
+    m_logDock->setObjectName(QStringLiteral("activityLogDock"));
+    m_logDock->setWidget(m_log);
+    m_frame->addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
+    m_logDock->hide();
+    m_logAction = m_logDock->toggleViewAction();
+    m_logAction->setObjectName(QStringLiteral("activityLogAction"));
+    QMenu* view = m_menuBar->addMenu(Text(kViewMenuText));
+    view->addAction(m_logAction);
+    m_kitObserver = std::make_unique<QueuedKitObserver>(*m_log);
+    m_kit.SetObserver(m_kitObserver.get());
 
     m_tabs = new QTabWidget;
     for (const pagekit::SheetPage& entry : m_pageList) {
@@ -135,6 +174,9 @@ void CTS8840Sheet::BuildWindow() {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    // Alt-key access without changing the buttons' captions.
+    m_close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    m_options->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(kButtonRowIndent, 0, 0, 0);
@@ -153,10 +195,11 @@ void CTS8840Sheet::BuildWindow() {
     contentLayout->addWidget(m_tabs, 1);
     contentLayout->addLayout(buttons);
 
+    m_frame->setCentralWidget(m_content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(m_menuBar);
-    layout->addWidget(m_content);
+    layout->addWidget(m_frame);
 
     m_progress = new CFirmwareProgressDlg(this);
     m_optionsDlg = new COptionsDlg(*this, this);
@@ -170,13 +213,19 @@ void CTS8840Sheet::BuildWindow() {
     connect(m_options, &QPushButton::clicked, this, &CTS8840Sheet::OnOptions);
     connect(m_writeAll, &QPushButton::clicked, this, &CTS8840Sheet::OnWriteAll);
     connect(m_autoWrite, &QCheckBox::clicked, this, &CTS8840Sheet::OnAutoWrite);
-    connect(m_tabs, &QTabWidget::currentChanged, this, &CTS8840Sheet::OnTabChanged);
 
     // The resize rule alone sets the sheet's height, so the layout must not hold the window to the
     // largest page's minimum; the normal height is chosen so that every page fits its own class.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_normalHeight = NormalHeight();
-    setMinimumWidth(minimumSizeHint().width());
+    const int minimumWidth = minimumSizeHint().width();
+    WrapPagesInScrollAreas();
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CTS8840Sheet::OnTabChanged);
+    if (const QScreen* screen = this->screen(); screen != nullptr) {
+        setMinimumWidth(std::min(minimumWidth, screen->availableGeometry().width()));
+    } else {
+        setMinimumWidth(minimumWidth);
+    }
     // Sized for a tall page first, then the rule shrinks the sheet to the first page's height.
     const auto firstTall = std::find_if(m_pageList.begin(), m_pageList.end(),
                                         [](const pagekit::SheetPage& p) { return p.tall; });
@@ -210,8 +259,32 @@ void CTS8840Sheet::SetSheetEnabled(bool enabled) {
     m_deviceMenu->setEnabled(enabled && !m_scriptRunActive);
 }
 
+void CTS8840Sheet::WrapPagesInScrollAreas() {
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        QWidget* page = m_tabs->widget(i);
+        const QString title = m_tabs->tabText(i);
+        m_tabs->removeTab(i);
+        m_tabs->insertTab(i, InScrollArea(page), title);
+    }
+    m_tabs->setCurrentIndex(0);
+}
+
+QWidget* CTS8840Sheet::InScrollArea(QWidget* page) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(Text(kPageScrollName));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    return scroll;
+}
+
 QWidget* CTS8840Sheet::Page(int index) const {
-    return m_tabs->widget(index);
+    QWidget* tab = m_tabs->widget(index);
+    if (auto* scroll = qobject_cast<QScrollArea*>(tab);
+        scroll != nullptr && scroll->objectName() == Text(kPageScrollName)) {
+        return scroll->widget();
+    }
+    return tab;
 }
 
 void CTS8840Sheet::UpdateTitle() {
@@ -224,11 +297,39 @@ void CTS8840Sheet::UpdateTitle() {
 
 void CTS8840Sheet::SetScriptRunActive(bool active) {
     m_scriptRunActive = active;
-    m_tabs->tabBar()->setEnabled(!active);
-    m_options->setEnabled(!active);
-    m_about->setEnabled(!active && m_started);
-    // The tabs stay as they are while a script runs.
-    m_deviceMenu->setEnabled(!active && m_started);
+    UpdateKitUsers();
+}
+
+void CTS8840Sheet::SetKitWorkerActive(bool active) {
+    m_kitWorkerActive = active;
+    UpdateKitUsers();
+}
+
+void CTS8840Sheet::UpdateKitUsers() {
+    // Another page, Options and About would use the kit from this thread while a run holds it.
+    const bool busy = m_scriptRunActive || m_kitWorkerActive;
+    m_tabs->tabBar()->setEnabled(!busy);
+    m_options->setEnabled(!busy);
+    m_about->setEnabled(!busy && m_started);
+    // The device tabs stay as they are while a run holds the kit.
+    m_deviceMenu->setEnabled(!busy && m_started);
+}
+
+void CTS8840Sheet::ShowStatus(const QString& text) {
+    m_statusBar->showMessage(text);
+}
+
+void CTS8840Sheet::AddRegisterNameLookup(pagekit::RegisterNameLookup lookup) {
+    m_nameLookups.push_back(std::move(lookup));
+}
+
+std::optional<QString> CTS8840Sheet::RegisterName(std::uint8_t header, std::uint8_t address) const {
+    for (const auto& lookup : m_nameLookups) {
+        if (std::optional<QString> name = lookup(header, address)) {
+            return name;
+        }
+    }
+    return std::nullopt;
 }
 
 void CTS8840Sheet::ShowWriteAllControls(bool show) {
@@ -270,7 +371,7 @@ int CTS8840Sheet::NormalHeight() const {
     int normalNeed = 0;
     int tallNeed = 0;
     for (int i = 0; i < m_tabs->count(); ++i) {
-        const QWidget* page = m_tabs->widget(i);
+        const QWidget* page = Page(i);
         const int need = std::max(page->minimumSizeHint().height(), page->minimumHeight());
         int& classNeed = IsTall(i) ? tallNeed : normalNeed;
         classNeed = std::max(classNeed, need);
@@ -285,7 +386,7 @@ void CTS8840Sheet::OnTabChanged(int index) {
 }
 
 pagekit::IRegisterPage* CTS8840Sheet::ActiveRegisterPage() const {
-    return dynamic_cast<pagekit::IRegisterPage*>(m_tabs->currentWidget());
+    return dynamic_cast<pagekit::IRegisterPage*>(Page(m_tabs->currentIndex()));
 }
 
 void CTS8840Sheet::UpdateWriteAllControls() {
@@ -370,7 +471,7 @@ void CTS8840Sheet::AddDeviceTabs(std::vector<pagekit::DeviceTab> tabs) {
         const int need = std::max(tab.page->minimumSizeHint().height(), tab.page->minimumHeight());
         // A page that does not fit a normal tab is a tall one.
         m_deviceTall.push_back(need > room);
-        m_tabs->addTab(tab.page, tab.title);
+        m_tabs->addTab(InScrollArea(tab.page), tab.title);
     }
     FitToPages();
 }
@@ -389,21 +490,102 @@ void CTS8840Sheet::FitToPages() {
     }
     ApplyResizeRule(m_tabs->currentIndex());
 }
+int CTS8840Sheet::AvailableHeight() const {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return QWIDGETSIZE_MAX;
+    }
+    const int frame = isVisible() ? frameGeometry().height() - geometry().height() : 0;
+    return screen->availableGeometry().height() - frame;
+}
 
 void CTS8840Sheet::ApplyResizeRule(int active) {
-    // The buttons sit in the layout under the tabs, so they move with the sheet's bottom edge.
+    // The buttons sit in the layout under the tabs, so they move with the sheet's bottom edge. Only a
+    // window in its normal state whose height the rule set itself follows the rule: a maximised
+    // window, or one the user has sized, keeps its size (its pages scroll when they must).
     const bool wasTall = IsTall(m_previousPage);
     const bool isTall = IsTall(active);
+    const bool follows = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+                         (m_ruleHeight == 0 || height() == m_ruleHeight);
+    const int available = AvailableHeight();
     int newHeight = height();
     if (wasTall && !isTall) {
         newHeight -= kTallPageExtra;
     } else if (!wasTall && isTall) {
         newHeight += kTallPageExtra;
     }
-    // A larger minimum grows the window at once, hence the height is taken first.
-    setMinimumHeight(isTall ? m_normalHeight + kTallPageExtra : m_normalHeight);
-    resize(width(), newHeight);
+    const int ruleMinimum = follows && isTall ? m_normalHeight + kTallPageExtra : m_normalHeight;
+    // A larger minimum grows the window at once, hence the height is taken first. Never above the
+    // screen: the pages scroll instead.
+    setMinimumHeight(std::min(ruleMinimum, available));
+    if (follows) {
+        const int height = std::min(newHeight, available);
+        KeepOnScreen(height);
+        resize(width(), height);
+        m_ruleHeight = this->height();
+    }
     m_previousPage = active;
+}
+
+void CTS8840Sheet::KeepOnScreen(int newHeight) {
+    const QScreen* screen = this->screen();
+    if (!isVisible() || screen == nullptr) {
+        return;
+    }
+    // A window that grew past the screen's bottom moves up as far as its top allows. Its new height
+    // is taken as asked: under a window manager the frame follows a resize only later.
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int below =
+        frame.top() + (frame.height() - geometry().height()) + newHeight - 1 - available.bottom();
+    if (below > 0) {
+        move(x(), std::max(available.top(), y() - below));
+    }
+}
+
+void CTS8840Sheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shownOnce) {
+        return;
+    }
+    m_shownOnce = true;
+    // The frame is known now: a window taller than its screen comes down to it.
+    const int available = AvailableHeight();
+    if (height() > available) {
+        const bool follows = height() == m_ruleHeight;
+        setMinimumHeight(std::min(minimumHeight(), available));
+        resize(width(), available);
+        if (follows) {
+            m_ruleHeight = height();
+        }
+    }
+    KeepOnScreen(height());
+}
+
+void CTS8840Sheet::SaveWindowState() {
+    m_settings.setValue(Text(kGeometryKey), saveGeometry());
+    m_settings.setValue(Text(kFollowsRuleKey),
+                        height() == m_ruleHeight && windowState() == Qt::WindowNoState);
+    m_settings.setValue(Text(kTabKey), m_tabs->currentIndex());
+    m_settings.setValue(Text(kPanelsKey), m_frame->saveState());
+    m_settings.sync();
+}
+
+void CTS8840Sheet::RestoreWindowState() {
+    if (!m_settings.childGroups().contains(Text(kWindowGroup))) {
+        return;
+    }
+    bool ok = false;
+    const int tab = m_settings.value(Text(kTabKey)).toInt(&ok);
+    if (ok && tab >= 0 && tab < m_tabs->count()) {
+        m_tabs->setCurrentIndex(tab);
+    }
+    const QByteArray geometry = m_settings.value(Text(kGeometryKey)).toByteArray();
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) {
+        const bool followsRule = m_settings.value(Text(kFollowsRuleKey), true).toBool();
+        m_ruleHeight = followsRule ? height() : -1;
+    }
+    (void)m_frame->restoreState(m_settings.value(Text(kPanelsKey)).toByteArray());
 }
 
 void CTS8840Sheet::OnLoaderReady() {
@@ -442,6 +624,12 @@ void CTS8840Sheet::closeEvent(QCloseEvent* event) {
 }
 
 void CTS8840Sheet::OnClose() {
+    if (m_scriptRunActive &&
+        m_ui.Message(this, Text(kCloseCaption), Text(kCloseWhileScriptRuns), link::MessageIcon::Question,
+                     pagekit::MessageButtons::YesNoDefaultNo) != pagekit::MessageAnswer::Yes) {
+        return;
+    }
+    SaveWindowState();
     m_ui.Quit(pagekit::kExitClosed);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "kit/boot_loader_thread.h"
@@ -16,6 +17,7 @@
 #include "pagekit/register_page.h"
 #include "pagekit/sheet_page.h"
 #include "pagekit/sheet_services.h"
+#include "shell/activity_log.h"
 #include "shell/firmware_progress_dlg.h"
 #include "shell/options_dlg.h"
 
@@ -23,6 +25,9 @@ class QAction;
 class QActionGroup;
 class QCheckBox;
 class QMenu;
+class QDockWidget;
+class QMainWindow;
+class QStatusBar;
 class QMenuBar;
 class QPushButton;
 class QSettings;
@@ -76,6 +81,9 @@ public:
     void ShowWriteAllControls(bool show) override;
     void ShowTrace(QWidget* owner) override;
     void AddOptionsAcceptedHandler(std::function<void()> handler) override;
+    void SetKitWorkerActive(bool active) override;
+    void ShowStatus(const QString& text) override;
+    void AddRegisterNameLookup(pagekit::RegisterNameLookup lookup) override;
 
     // The parts of the window, for the pages' neighbours and the tests.
     QTabWidget* Tabs() const { return m_tabs; }
@@ -90,6 +98,12 @@ public:
     CHardwareResetDlg* HardwareResetDialog() const { return m_resetDlg.get(); }
     CFirmwareProgressDlg* FirmwareProgressDialog() const { return m_progress; }
     COptionsDlg* OptionsDialog() const { return m_optionsDlg; }
+    QStatusBar* StatusBar() const { return m_statusBar; }
+    CActivityLog* ActivityLog() const { return m_log; }
+    QDockWidget* ActivityDock() const { return m_logDock; }
+    QAction* ActivityLogAction() const { return m_logAction; }
+    // Keeps the window's place and size, the active tab and the log panel's state in the settings.
+    void SaveWindowState();
 
 signals:
     // The start-up has ended: true when the firmware runs and the sheet is enabled, false when it
@@ -99,6 +113,7 @@ signals:
 protected:
     // The window's close button does what "Close" does.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Carries the poll's findings from its thread to the sheet's as queued calls.
@@ -137,6 +152,17 @@ private:
     void OnWriteAll();
     void OnAutoWrite(bool checked);
     void OnAbout();
+    // Wraps every page in a scroll area, so that a screen too small for a page still reaches its
+    // controls and the window's own buttons.
+    void WrapPagesInScrollAreas();
+    // The page in a scroll area of its own (Page() looks through it).
+    [[nodiscard]] static QWidget* InScrollArea(QWidget* page);
+    // The height the window may take on its screen (its frame included).
+    [[nodiscard]] int AvailableHeight() const;
+    void KeepOnScreen(int newHeight);
+    void RestoreWindowState();
+    void UpdateKitUsers();
+    [[nodiscard]] std::optional<QString> RegisterName(std::uint8_t header, std::uint8_t address) const;
 
     kit::CKitInterface& m_kit;
     pagekit::UiServices& m_ui;
@@ -154,12 +180,23 @@ private:
     bool m_downloadOnly = false;
     bool m_details = false;
     bool m_scriptRunActive = false;
+    bool m_kitWorkerActive = false;
+    // The height the resize rule last gave the window; another height means the user chose one.
+    int m_ruleHeight = 0;
+    bool m_shownOnce = false;
+    std::vector<pagekit::RegisterNameLookup> m_nameLookups;
     std::uint8_t m_headerNumber = 1;
     int m_previousPage = 0;
     int m_normalHeight = 0;  // the sheet's height with a normal page showing, at the least
     std::vector<std::function<void()>> m_optionsAccepted;
 
     QMenuBar* m_menuBar = nullptr;
+    QMainWindow* m_frame = nullptr;  // holds the tabs, the status bar and the activity log's dock
+    QStatusBar* m_statusBar = nullptr;
+    QDockWidget* m_logDock = nullptr;
+    CActivityLog* m_log = nullptr;
+    QAction* m_logAction = nullptr;
+    std::unique_ptr<QueuedKitObserver> m_kitObserver;
     QAction* m_about = nullptr;
     QMenu* m_deviceMenu = nullptr;
     QActionGroup* m_deviceGroup = nullptr;

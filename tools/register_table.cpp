@@ -93,10 +93,17 @@ RowResult RunAllRows(kit::CKitInterface& kit, RegisterRows& rows, AllOperation o
         }
         lastTaken = r;
     }
+    int lastRun = -1;
     for (int r = 0; r <= lastTaken; ++r) {
         RegisterRow& row = rows[static_cast<std::size_t>(r)];
         if (!TakesRow(operation, row)) {
             continue;
+        }
+        if (lastRun >= 0 && options.stopRequested && options.stopRequested()) {
+            RowResult stopped;
+            stopped.status = RowStatus::kStopped;
+            stopped.row = lastRun;
+            return stopped;
         }
         RowResult result = RunRow(kit, row, header);
         result.row = r;
@@ -106,6 +113,7 @@ RowResult RunAllRows(kit::CKitInterface& kit, RegisterRows& rows, AllOperation o
         if (IsReadType(row.type)) {
             row.data = result.readText;
         }
+        lastRun = r;
         if (options.rowDone) {
             options.rowDone(r, result);
         }

@@ -26,6 +26,7 @@ enum class RowStatus {
     kDone,       // the kit answered (or, for a check, the row is valid)
     kInvalid,    // message and field name the failure; nothing was sent
     kKitFailed,  // the kit did not answer as expected
+    kStopped,    // an "all" operation was stopped between two rows; row names the last row run
 };
 
 struct RowResult {
@@ -48,8 +49,11 @@ struct RowResult {
 struct AllRunOptions {
     // Pause between two rows of the second pass, in milliseconds; 0 for none.
     int delayMs = 0;
-    // How to pause; empty: the calling thread sleeps.
+    // How to pause; empty: the calling thread sleeps. A pause may end early when a stop is asked.
     std::function<void(int ms)> sleep;
+    // Asked before each row after the first and after each pause: true ends the run there with
+    // kStopped (the rows already run keep their values).
+    std::function<bool()> stopRequested;
     // Called after each row has run (a read's value is in rows and in the result).
     std::function<void(int row, const RowResult& result)> rowDone;
 };

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "image/stream_function_image.h"
 #include "pagekit/header_choice.h"
 #include "pagekit/load_progress_bar.h"
 
@@ -15,7 +16,9 @@ class QRadioButton;
 
 namespace ts8840::pagekit {
 class ISheetServices;
-}
+class PageJob;
+class WorkerReport;
+}  // namespace ts8840::pagekit
 
 namespace ts8840::image {
 
@@ -40,15 +43,27 @@ public:
     QRadioButton* HeaderTwo() const { return m_headers->HeaderTwo(); }
     QProgressBar* ProgressBar() const { return m_progress; }
     QPushButton* LoadButton() const { return m_loadButton; }
+    // Shown while a load runs; the load ends at its next clean point (after the image has gone out).
+    QPushButton* CancelButton() const { return m_cancelButton; }
     const QString& WorkingFolder() const { return m_workingFolder; }
+    [[nodiscard]] bool LoadRunning() const;
+
+signals:
+    // A load has ended, whatever its result; its messages have been shown.
+    void loadFinished();
 
 private:
     void OnBrowse();
     void OnLoad();
+    void OnLoadFinished(const QString& fileName);
 
     pagekit::ISheetServices& m_sheet;
     std::unique_ptr<PageMessages> m_messages;
-    std::unique_ptr<FunctionImageLoad> m_load;  // keeps the block checksum list of the last load
+    // The load runs on this job's thread; its messages are shown on the page's.
+    pagekit::PageJob* m_job = nullptr;
+    std::unique_ptr<pagekit::WorkerReport> m_workerMessages;
+    std::unique_ptr<FunctionImageLoad> m_load;
+    ImageResult m_result = ImageResult::kDone;  // keeps the block checksum list of the last load
     bool m_initialised = false;
     QString m_workingFolder;
 
@@ -59,6 +74,7 @@ private:
     pagekit::HeaderChoice* m_headers = nullptr;
     pagekit::LoadProgressBar* m_progress = nullptr;
     QPushButton* m_loadButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 }  // namespace ts8840::image

@@ -16,6 +16,7 @@
 #include "image/ui/page_messages.h"
 #include "pagekit/communication_failure.h"
 #include "pagekit/folder_settings.h"
+#include "pagekit/page_job.h"
 #include "pagekit/page_text.h"
 #include "pagekit/sheet_services.h"
 #include "pagekit/ui_services.h"
@@ -38,6 +39,10 @@ constexpr const char* kBrowseExtension = "*.*";
 constexpr const char* kSettingsGroup = "MemLoadTab";
 constexpr const char* kImageFolderSetting = "WorkingDirectoryFI";
 constexpr const char* kStubFolderSetting = "WorkingDirectoryThickStub";
+constexpr const char* kCancelText = "Cancel";
+constexpr const char* kProgrammedStatus = "Programmed %1 into the serial memory";
+constexpr const char* kCancelledStatus = "Programming cancelled after the thick stub";
+constexpr const char* kFailedStatus = "Programming failed";
 
 using pagekit::Text;
 
@@ -48,7 +53,11 @@ std::filesystem::path PathOf(const QLineEdit* field) {
 }  // namespace
 
 CMemLoad::CMemLoad(pagekit::ISheetServices& sheet, QWidget* parent)
-    : QWidget(parent), m_sheet(sheet), m_messages(std::make_unique<PageMessages>(sheet.Ui(), this)) {
+    : QWidget(parent),
+      m_sheet(sheet),
+      m_messages(std::make_unique<PageMessages>(sheet.Ui(), this)),
+      m_job(new pagekit::PageJob(this)),
+      m_workerMessages(std::make_unique<pagekit::WorkerReport>(*m_job, *m_messages)) {
     auto* sourceGroup = new QGroupBox(Text(kSourceGroupTitle));
     auto* sourceLayout = new QGridLayout(sourceGroup);
     m_stubPath = new QLineEdit;
@@ -69,8 +78,12 @@ CMemLoad::CMemLoad(pagekit::ISheetServices& sheet, QWidget* parent)
     auto* loadLayout = new QHBoxLayout(m_statusGroup);
     m_progress = new pagekit::LoadProgressBar;
     m_loadButton = new QPushButton(Text(kLoadText));
+    m_cancelButton = new QPushButton(Text(kCancelText));
+    m_cancelButton->setObjectName(QStringLiteral("cancelProgram"));
+    m_cancelButton->hide();
     loadLayout->addWidget(m_progress, 1);
     loadLayout->addWidget(m_loadButton);
+    loadLayout->addWidget(m_cancelButton);
 
     auto* page = new QVBoxLayout(this);
     page->addWidget(sourceGroup);
@@ -83,13 +96,24 @@ CMemLoad::CMemLoad(pagekit::ISheetServices& sheet, QWidget* parent)
     connect(m_imageBrowse, &QPushButton::clicked, this,
             [this] { Browse(kImageBrowseTitle, m_imagePath, m_imageFolder, kImageFolderSetting); });
     connect(m_loadButton, &QPushButton::clicked, this, &CMemLoad::OnLoad);
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] {
+        m_cancelButton->setEnabled(false);
+        m_job->RequestStop();
+    });
 
     pagekit::ReadFolderSettings(m_sheet.Settings(), m_sheet.Ui(), this, Text(kSettingsGroup),
                                 {Text(kImageFolderSetting), Text(kStubFolderSetting)},
                                 {&m_imageFolder, &m_stubFolder});
 }
 
-CMemLoad::~CMemLoad() = default;
+// The job goes first: its thread uses the messages.
+CMemLoad::~CMemLoad() {
+    delete m_job;
+}
+
+bool CMemLoad::LoadRunning() const {
+    return m_job->Running();
+}
 
 void CMemLoad::Browse(const char* title, QLineEdit* field, QString& folder, const char* setting) {
     pagekit::BrowseForFile(
@@ -104,16 +128,57 @@ void CMemLoad::SetStatus(const QString& status) {
 }
 
 void CMemLoad::OnLoad() {
-    const std::uint8_t header = m_headers->Header();
-    ProgramHooks hooks;
-    hooks.status = [this](const std::string& status) { SetStatus(QString::fromStdString(status)); };
-    hooks.loadEnabled = [this](bool enabled) { m_loadButton->setEnabled(enabled); };
-    SerialMemoryProgram program(
-        m_sheet.Kit(), *m_messages, [this](int position) { m_progress->ShowNow(position); },
-        std::move(hooks));
-    if (program.Load(header, PathOf(m_stubPath), PathOf(m_imagePath)) == ImageResult::kKitFailed) {
-        pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
+    if (m_job->Running()) {
+        return;
     }
+    const std::uint8_t header = m_headers->Header();
+    const std::filesystem::path stub = PathOf(m_stubPath);
+    const std::filesystem::path image = PathOf(m_imagePath);
+    const QString imageName = QString::fromStdU16String(image.filename().u16string());
+    m_cancelButton->setEnabled(true);
+    m_sheet.SetKitWorkerActive(true);
+    (void)m_job->Start(
+        [this, header, stub, image] {
+            ProgramHooks hooks;
+            hooks.status = [this](const std::string& status) {
+                m_job->PostToUi([this, status] { SetStatus(QString::fromStdString(status)); });
+            };
+            hooks.loadEnabled = [this](bool enabled) {
+                m_job->PostToUi([this, enabled] {
+                    m_loadButton->setEnabled(enabled);
+                    m_cancelButton->setVisible(!enabled);
+                });
+            };
+            hooks.cancelled = [this] { return m_job->StopRequested(); };
+            SerialMemoryProgram program(
+                m_sheet.Kit(), *m_workerMessages,
+                [this](int position) {
+                    m_job->PostToUi([this, position] { m_progress->ShowNow(position); });
+                },
+                std::move(hooks));
+            m_result = program.Load(header, stub, image);
+        },
+        [this, imageName] { OnLoadFinished(m_result, imageName); });
+}
+
+void CMemLoad::OnLoadFinished(ImageResult result, const QString& imageName) {
+    m_cancelButton->hide();
+    m_sheet.SetKitWorkerActive(false);
+    switch (result) {
+        case ImageResult::kDone:
+            m_sheet.ShowStatus(Text(kProgrammedStatus).arg(imageName));
+            break;
+        case ImageResult::kCancelled:
+            m_sheet.ShowStatus(Text(kCancelledStatus));
+            break;
+        case ImageResult::kFailed:
+            m_sheet.ShowStatus(Text(kFailedStatus));
+            break;
+        case ImageResult::kKitFailed:
+            pagekit::ShowCommunicationFailure(m_sheet.Ui(), this);
+            break;
+    }
+    emit loadFinished();
 }
 
 }  // namespace ts8840::image

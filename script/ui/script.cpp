@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -113,6 +114,8 @@ CScript::CScript(pagekit::ISheetServices& sheet, QWidget* parent) : QWidget(pare
     m_trace = new QPushButton(Latin(kTraceText));
     m_results = new QListView;
     m_results->setUniformItemSizes(true);
+    // Scripts line up their output in columns.
+    m_results->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_results->setSelectionMode(QAbstractItemView::SingleSelection);
     m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_refresh.setSingleShot(true);
@@ -243,8 +246,13 @@ void CScript::OnRecent() {
     delete m_menu;
     m_menu = new QMenu(this);
     for (std::size_t i = 0; i < m_recentFiles.Count(); ++i) {
-        m_menu->addAction(FromText(m_recentFiles.At(i).name), this, [this, i] { OnRecentPicked(i); });
+        QAction* entry =
+            m_menu->addAction(FromText(m_recentFiles.At(i).name), this, [this, i] { OnRecentPicked(i); });
+        // Two scripts of one name in different folders are told apart by the folder.
+        entry->setToolTip(FromText(m_recentFiles.At(i).directory + m_recentFiles.At(i).name));
+        entry->setStatusTip(entry->toolTip());
     }
+    m_menu->setToolTipsVisible(true);
     if (m_recentFiles.Count() > 0) {
         m_menu->addSeparator();
     }

@@ -155,7 +155,7 @@ void Choose(SheetHarness& harness, const QString& name) {
 }
 
 CDevicePage* DevicePage(SheetHarness& harness, int index) {
-    return qobject_cast<CDevicePage*>(harness.Sheet().Tabs()->widget(index));
+    return qobject_cast<CDevicePage*>(harness.Sheet().Page(index));
 }
 
 }  // namespace
@@ -232,10 +232,10 @@ void TestDeviceSheet::chooserOffersChipsWithPages() {
         QVERIFY2(tabs->count() > kToolTabs.size(), qPrintable(entry->text()));
         for (int i = kToolTabs.size(); i < tabs->count(); ++i) {
             // The generic page, or a page of its own (the PLL device's grids) that the sheet drives alike.
-            QVERIFY(dynamic_cast<ts8840::pagekit::IRegisterPage*>(tabs->widget(i)) != nullptr);
+            QVERIFY(dynamic_cast<ts8840::pagekit::IRegisterPage*>(harness->Sheet().Page(i)) != nullptr);
             tabs->setCurrentIndex(i);
-            QVERIFY(tabs->widget(i)->grab().save(
-                QStringLiteral(TS8840_ARTIFACT_DIR "/device_%1.png").arg(tabs->widget(i)->objectName())));
+            QVERIFY(harness->Sheet().Page(i)->grab().save(
+                QStringLiteral(TS8840_ARTIFACT_DIR "/device_%1.png").arg(harness->Sheet().Page(i)->objectName())));
         }
     }
     QCOMPARE(harness->Ui().MessageTexts(), QStringList());
@@ -254,8 +254,8 @@ void TestDeviceSheet::controlsNeitherOverlapNorLeaveTheTab() {
             QApplication::processEvents();
             const QString where = entry->text() + QStringLiteral(" / ") + tabs->tabText(i);
             // The page's name leads, so a failure says where.
-            QCOMPARE(QStringList{where} + Overlaps(tabs->widget(i)), QStringList{where});
-            if (const auto* page = qobject_cast<CDevicePage*>(tabs->widget(i))) {
+            QCOMPARE(QStringList{where} + Overlaps(harness->Sheet().Page(i)), QStringList{where});
+            if (const auto* page = qobject_cast<CDevicePage*>(harness->Sheet().Page(i))) {
                 QCOMPARE(QStringList{where} + FocusOutOfOrder(*page), QStringList{where});
             }
         }

@@ -2,14 +2,18 @@
 // "Browse" with the "ImageTab" folder, and loads from the PC and from serial memory with their messages and
 // the bar that moves while the load runs.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "image/serial_memory_program.h"
@@ -45,6 +49,13 @@ protected:
     }
 };
 
+// "Load", then the end of the run on the page's worker thread (its messages have been shown then).
+void ClickLoadAndWait(CImage* page) {
+    QSignalSpy finished(page, &CImage::loadFinished);
+    page->LoadButton()->click();
+    QVERIFY(finished.wait(60000));
+}
+
 }  // namespace
 
 class TestImagePage : public QObject {
@@ -62,10 +73,13 @@ private slots:
     void browseKeepsTheFolderWithItsSeparator_data();
     void browseKeepsTheFolderWithItsSeparator();
     void readsTheFolderItKeptAtInitialisation();
+    void browseStartsInTheFolderOfTheFieldsPath();
     void loadFromThePcMovesTheBarWhileItRuns();
     void downloadOnlyShowsOnlyTheCompletion();
     void loadFromSerialMemory_data();
     void loadFromSerialMemory();
+    void cancelEndsALongLoadWhileTheWindowGoesOn();
+    // Last: the kit stays silent afterwards.
     void silentKitEndsTheProgram();
 
 private:
@@ -186,6 +200,18 @@ void TestImagePage::readsTheFolderItKeptAtInitialisation() {
     QVERIFY(m_harness->Ui().Messages().empty());
 }
 
+void TestImagePage::browseStartsInTheFolderOfTheFieldsPath() {
+    CImage* page = Page();
+    page->PathField()->setText(kExamples + QStringLiteral("/demo_image.h"));
+    page->BrowseButton()->click();
+    QCOMPARE(m_harness->Ui().OpenRequests().back().startFolder,
+             QDir::toNativeSeparators(kExamples + QLatin1Char('/')));
+    // A path whose folder is gone: the kept folder.
+    page->PathField()->setText(QStringLiteral("/no/such/folder/image.h"));
+    page->BrowseButton()->click();
+    QCOMPARE(m_harness->Ui().OpenRequests().back().startFolder, page->WorkingFolder());
+}
+
 void TestImagePage::loadFromThePcMovesTheBarWhileItRuns() {
     CImage* page = Page();
     page->PathField()->setText(kExamples + QStringLiteral("/large_image.h"));
@@ -198,7 +224,7 @@ void TestImagePage::loadFromThePcMovesTheBarWhileItRuns() {
         highest = std::max(highest, value);
         loadEnabledDuringRun = loadEnabledDuringRun || (value > 0 && page->LoadButton()->isEnabled());
     });
-    page->LoadButton()->click();
+    ClickLoadAndWait(page);
     disconnect(connection);
     page->ProgressBar()->removeEventFilter(&painter);
 
@@ -223,7 +249,7 @@ void TestImagePage::loadFromThePcMovesTheBarWhileItRuns() {
 void TestImagePage::downloadOnlyShowsOnlyTheCompletion() {
     m_harness->Sheet().SetDownloadOnly(true);
     Page()->PathField()->setText(kExamples + QStringLiteral("/demo_image.h"));
-    Page()->LoadButton()->click();
+    ClickLoadAndWait(Page());
     QCOMPARE(Texts(), QStringList{QStringLiteral("Function Image Load complete")});
     QCOMPARE(kitsim_trace_count(), 0u);
 }
@@ -253,7 +279,7 @@ void TestImagePage::loadFromSerialMemory() {
     CImage* page = Page();
     page->MemorySource()->click();
     page->PathField()->setText(QStringLiteral("not looked at"));
-    page->LoadButton()->click();
+    ClickLoadAndWait(page);
     QCOMPARE(Texts(), QStringList{text});
     QCOMPARE(m_harness->Ui().Messages().front().caption, caption);
     QCOMPARE(page->ProgressBar()->value(), 0);
@@ -263,13 +289,61 @@ void TestImagePage::silentKitEndsTheProgram() {
     Page()->PathField()->setText(kExamples + QStringLiteral("/demo_image.h"));
     kitsim_set_timeout_scale(0.01);
     kitsim_set_stop_after(kitsim_commands_seen());
-    Page()->LoadButton()->click();
+    ClickLoadAndWait(Page());
     QCOMPARE(
         Texts(),
         QStringList{QStringLiteral(
             "Error - Unable to communicate with KT5120 kit\nCheck connections and restart the program")});
     QCOMPARE(m_harness->Ui().QuitCodes(), std::vector<int>{2});
     kitsim_set_timeout_scale(1.0);
+}
+
+void TestImagePage::cancelEndsALongLoadWhileTheWindowGoesOn() {
+    // The wire model makes the large image take over a second; the window's loop goes on meanwhile.
+    kitsim_set_wire_model(1, -1);
+    CImage* page = Page();
+    page->PathField()->setText(kExamples + QStringLiteral("/large_image.h"));
+    int ticks = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    QTimer probe;
+    probe.setInterval(5);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (ticks > 0) {
+            longestGap = std::max(longestGap, sinceTick.elapsed());
+        }
+        ++ticks;
+        sinceTick.start();
+    });
+    probe.start();
+    QSignalSpy finished(page, &CImage::loadFinished);
+    page->LoadButton()->click();
+    QVERIFY(!page->CancelButton()->isHidden());
+    QVERIFY(!page->LoadButton()->isEnabled());
+    QVERIFY(!m_harness->Sheet().Tabs()->tabBar()->isEnabled());
+    QTRY_VERIFY(page->ProgressBar()->value() >= 20);
+    const int ticksBeforeCancel = ticks;
+    QVERIFY(ticksBeforeCancel > 5);
+    page->CancelButton()->click();
+    QVERIFY(finished.wait(30000));
+    probe.stop();
+    qInfo("event loop: %d ticks of a 5 ms timer, longest gap %lld ms", ticks, longestGap);
+
+    // The image went out whole (the transfer has no clean end before its final record), then the
+    // load stopped before its verification: no message, the bar at 0, the page and tabs usable.
+    QCOMPARE(Texts(), QStringList());
+    QCOMPARE(page->ProgressBar()->value(), 0);
+    QVERIFY(page->LoadButton()->isEnabled());
+    QVERIFY(page->CancelButton()->isHidden());
+    QVERIFY(m_harness->Sheet().Tabs()->tabBar()->isEnabled());
+    kitsim_set_wire_model(0, 0);
+
+    // The kit is ready for the next command: a whole load runs to its message.
+    page->PathField()->setText(kExamples + QStringLiteral("/demo_image.h"));
+    ClickLoadAndWait(page);
+    QCOMPARE(
+        Texts(),
+        QStringList{QStringLiteral("Function Image Load complete\nProductID: 0x0340 \nFI Version: 0x0102")});
 }
 
 QTEST_MAIN(TestImagePage)

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -29,6 +30,13 @@ namespace {
 constexpr int kMemLoadPage = 0;
 const QString kExamples = QStringLiteral(TS8840_EXAMPLE_IMAGES);
 
+// "Load", then the end of the run on the page's worker thread (its messages have been shown then).
+void ClickLoadAndWait(CMemLoad* page) {
+    QSignalSpy finished(page, &CMemLoad::loadFinished);
+    page->LoadButton()->click();
+    QVERIFY(finished.wait(60000));
+}
+
 }  // namespace
 
 class TestMemLoadPage : public QObject {
@@ -46,6 +54,7 @@ private slots:
     void load_data();
     void load();
     void loadIsDisabledWhileTheStagesRun();
+    void cancelEndsTheRunBetweenTheStages();
 
 private:
     CMemLoad* Page() const { return qobject_cast<CMemLoad*>(m_harness->Sheet().Page(kMemLoadPage)); }
@@ -170,7 +179,7 @@ void TestMemLoadPage::load() {
     page->HeaderTwo()->click();
     page->StubField()->setText(stub.isEmpty() ? QString() : kExamples + QLatin1Char('/') + stub);
     page->ImageField()->setText(image.isEmpty() ? QString() : kExamples + QLatin1Char('/') + image);
-    page->LoadButton()->click();
+    ClickLoadAndWait(page);
     QCOMPARE(Texts(), messages);
     QStringList shownCaptions;
     for (const RecordedMessage& message : m_harness->Ui().Messages()) {
@@ -200,7 +209,7 @@ void TestMemLoadPage::loadIsDisabledWhileTheStagesRun() {
     int highest = 0;
     const auto connection = connect(page->ProgressBar(), &QProgressBar::valueChanged, this,
                                     [&](int value) { highest = std::max(highest, value); });
-    page->LoadButton()->click();
+    ClickLoadAndWait(page);
     disconnect(connection);
     m_harness->Ui().OnMessage({});
     QCOMPARE(seen,
@@ -210,6 +219,40 @@ void TestMemLoadPage::loadIsDisabledWhileTheStagesRun() {
                                 "Image... | off")}));
     QCOMPARE(highest, 100);
     QVERIFY(page->LoadButton()->isEnabled());
+}
+
+void TestMemLoadPage::cancelEndsTheRunBetweenTheStages() {
+    CMemLoad* page = Page();
+    std::uint32_t wordsBefore = 0;
+    std::uint16_t startBefore = 0;
+    const int heldBefore = kitsim_image_info(1, 1, &wordsBefore, &startBefore);
+    page->StubField()->setText(kExamples + QStringLiteral("/thick_stub.h"));
+    page->ImageField()->setText(kExamples + QStringLiteral("/demo_image.h"));
+    // "Cancel" while "Thick Stub loaded" is up: the image stage never starts.
+    m_harness->Ui().OnMessage([&](const RecordedMessage& message) {
+        if (message.text == QStringLiteral("Thick Stub loaded")) {
+            QVERIFY(!page->CancelButton()->isHidden());
+            page->CancelButton()->click();
+        }
+    });
+    ClickLoadAndWait(page);
+    m_harness->Ui().OnMessage({});
+    QCOMPARE(Texts(), QStringList{QStringLiteral("Thick Stub loaded")});
+    // The serial memory holds what it held.
+    std::uint32_t words = 0;
+    std::uint16_t start = 0;
+    QCOMPARE(kitsim_image_info(1, 1, &words, &start), heldBefore);
+    QCOMPARE(words, wordsBefore);
+    QVERIFY(page->LoadButton()->isEnabled());
+    QVERIFY(page->CancelButton()->isHidden());
+    QCOMPARE(page->StatusGroup()->title(), QStringLiteral("Program Serial Memory"));
+
+    // The kit is ready: the next run programs the memory.
+    m_harness->Ui().Clear();
+    ClickLoadAndWait(page);
+    QCOMPARE(Texts(), (QStringList{QStringLiteral("Thick Stub loaded"),
+                                   QStringLiteral("Program Serial Memory complete")}));
+    QCOMPARE(kitsim_image_info(1, 1, &words, &start), 1);
 }
 
 QTEST_MAIN(TestMemLoadPage)

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -121,6 +124,7 @@ private slots:
     void readAllFillsOnlyTheReadRows();
     void clearAllAndClearData();
     void kitFailureEndsTheProgram();
+    void stopEndsAPausedRunBetweenRows();
 
 private:
     std::unique_ptr<SheetHarness> m_harness;
@@ -463,6 +467,35 @@ void TestHwireControlExt::kitFailureEndsTheProgram() {
     QTest::mouseClick(m_page->WriteAllButton(), Qt::LeftButton);
     QCOMPARE(m_harness->Ui().MessageTexts(), QStringList{kCommunication});
     QVERIFY(m_harness->Ui().QuitRequested());
+}
+
+void TestHwireControlExt::stopEndsAPausedRunBetweenRows() {
+    for (int row = 0; row < 3; ++row) {
+        FillRow(m_page, row, QStringLiteral("4%1").arg(row), k8Write, QStringLiteral("1%1").arg(row + 1),
+                true);
+    }
+    // The longest pause the field takes: only "Stop" can end it in the time of a test.
+    m_page->DelayField()->setText(QStringLiteral("99999"));
+    m_page->WriteAllButton()->click();
+    QVERIFY(m_page->RunActive());
+    QVERIFY(!m_page->StopButton()->isHidden());
+    QVERIFY(!m_page->WriteAllButton()->isEnabled());
+    QVERIFY(!m_page->Update(2)->isEnabled());
+    QVERIFY(!m_harness->Sheet().Tabs()->tabBar()->isEnabled());
+    QTRY_COMPARE(kitsim_get_register(1, 0x40), std::uint16_t{0x11});
+
+    m_page->StopButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->RunActive(), 10000);
+    QCOMPARE(kitsim_get_register(1, 0x41), std::uint16_t{0});
+    QCOMPARE(m_harness->Ui().MessageTexts(), QStringList());
+    QCOMPARE(m_harness->Sheet().StatusBar()->currentMessage(), QStringLiteral("Stopped after row 1"));
+    QVERIFY(m_page->StopButton()->isHidden());
+    QVERIFY(m_page->WriteAllButton()->isEnabled());
+    QVERIFY(m_harness->Sheet().Tabs()->tabBar()->isEnabled());
+
+    // The next command works.
+    m_page->Update(2)->click();
+    QCOMPARE(kitsim_get_register(1, 0x42), std::uint16_t{0x13});
 }
 
 QTEST_MAIN(TestHwireControlExt)

@@ -127,8 +127,12 @@ void TestTraceDialog::columnsTitlesAndWidths() {
     QCOMPARE(dialog->List()->model()->columnCount(), 8);
     for (int c = 0; c < 8; ++c) {
         QCOMPARE(dialog->List()->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
-        QCOMPARE(dialog->List()->columnWidth(c), widths[c]);
+        // At least the given width, and at least what the header's text needs in this font.
+        QVERIFY(dialog->List()->columnWidth(c) >= widths[c]);
+        QVERIFY(dialog->List()->columnWidth(c) >= dialog->List()->horizontalHeader()->sectionSizeHint(c));
     }
+    // The last column takes what the dialog gives beyond that.
+    QVERIFY(dialog->List()->horizontalHeader()->stretchLastSection());
     QCOMPARE(dialog->StartField()->text(), QStringLiteral("00000"));
     QCOMPARE(dialog->SaveButton()->text(), QStringLiteral("Save..."));
 }

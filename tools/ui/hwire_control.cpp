@@ -41,6 +41,16 @@ constexpr int kAddressLength = 2;
 constexpr int kDataLength = 4;
 constexpr int kFieldWidth = 60;
 
+constexpr const char* kWroteStatus = "Wrote $%1 to $%2, %3-bit, header %4";
+constexpr const char* kReadStatus = "Read $%1 = $%2";
+constexpr const char* kResetStatus = "General reset, header %1";
+
+// A hexadecimal field's value as the kit gets it: its low bits, in capitals with leading zeros.
+QString HexValue(const QString& text, int bits) {
+    const unsigned value = text.toUInt(nullptr, 16) & ((1U << bits) - 1U);
+    return QStringLiteral("%1").arg(value, bits / 4, 16, QLatin1Char('0')).toUpper();
+}
+
 using pagekit::Text;
 
 QLineEdit* HexField(int maxLength, const char* name) {
@@ -128,6 +138,13 @@ void CHWIREControl::OnWrite() {
     const kit::AccessResult result =
         kit::WriteRegisterText(m_sheet.Kit(), m_writeAddress->text().toStdString(),
                           m_writeData->text().toStdString(), m_write8->isChecked(), m_headers->Header());
+    if (result.status == kit::AccessStatus::kDone) {
+        const int bits = m_write8->isChecked() ? 8 : 16;
+        m_sheet.ShowStatus(Text(kWroteStatus)
+                               .arg(HexValue(m_writeData->text(), bits), HexValue(m_writeAddress->text(), 8))
+                               .arg(bits)
+                               .arg(m_headers->Header()));
+    }
     ShowResult(result);
 }
 
@@ -136,12 +153,19 @@ void CHWIREControl::OnRead() {
                                                  m_read8->isChecked(), m_headers->Header());
     if (result.status == kit::AccessStatus::kDone) {
         m_readData->setText(QString::fromStdString(result.readText));
+        m_sheet.ShowStatus(
+            Text(kReadStatus)
+                .arg(HexValue(m_readAddress->text(), 8), QString::fromStdString(result.readText)));
     }
     ShowResult(result);
 }
 
 void CHWIREControl::OnGeneralReset() {
-    ShowResult(kit::GeneralResetHeader(m_sheet.Kit(), m_headers->Header()));
+    const kit::AccessResult result = kit::GeneralResetHeader(m_sheet.Kit(), m_headers->Header());
+    if (result.status == kit::AccessStatus::kDone) {
+        m_sheet.ShowStatus(Text(kResetStatus).arg(m_headers->Header()));
+    }
+    ShowResult(result);
 }
 
 }  // namespace ts8840::tools

@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,12 +14,12 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "pagekit/communication_failure.h"
 #include "pagekit/header_choice.h"
 #include "pagekit/hex_field.h"
+#include "pagekit/page_job.h"
 #include "pagekit/page_text.h"
 #include "pagekit/save_file.h"
 #include "pagekit/sheet_services.h"
@@ -45,6 +47,13 @@ constexpr const char* kSaveTitle = "Save Config";
 constexpr const char* kOpenTitle = "Select Config";
 constexpr const char* kConfigFilter = "Text Files (*.txt)|*.txt|All files (*.*)|*.*||";
 constexpr const char* kConfigExtension = "*.txt";
+constexpr const char* kStopText = "Stop";
+constexpr const char* kRunningStatus = "Running the rows, %1 ms between two...";
+constexpr const char* kRanStatus = "Ran %n row(s)";
+constexpr const char* kStoppedStatus = "Stopped after row %1";
+constexpr const char* kRowStatus = "Row %1: %2";
+constexpr const char* kSavedStatus = "Saved %1";
+constexpr const char* kOpenedStatus = "Opened %1";
 
 constexpr int kRowsPerHalf = kRegisterRowCount / 2;
 constexpr int kDescriptionWidth = 150;
@@ -85,8 +94,10 @@ private:
 };
 
 CHWIREControlExt::CHWIREControlExt(pagekit::ISheetServices& sheet, bool withDelayField, QWidget* parent)
-    : QWidget(parent), m_sheet(sheet) {
-    auto* table = new QHBoxLayout;
+    : QWidget(parent), m_sheet(sheet), m_job(new pagekit::PageJob(this)) {
+    m_tableBox = new QWidget;
+    auto* table = new QHBoxLayout(m_tableBox);
+    table->setContentsMargins(0, 0, 0, 0);
     for (int half = 0; half < 2; ++half) {
         auto* grid = new QGridLayout;
         grid->setHorizontalSpacing(4);
@@ -106,6 +117,9 @@ CHWIREControlExt::CHWIREControlExt(pagekit::ISheetServices& sheet, bool withDela
     m_lockButton->setCheckable(true);
     m_clearAllButton = new QPushButton(Text(kClearAllText));
     m_clearDataButton = new QPushButton(Text(kClearDataText));
+    m_stopButton = new QPushButton(Text(kStopText));
+    m_stopButton->setObjectName(QStringLiteral("stopRun"));
+    m_stopButton->hide();
 
     auto* buttons = new QGridLayout;
     buttons->addWidget(m_openButton, 0, 0);
@@ -117,7 +131,9 @@ CHWIREControlExt::CHWIREControlExt(pagekit::ISheetServices& sheet, bool withDela
     buttons->addWidget(m_clearAllButton, 0, 3);
     buttons->addWidget(m_clearDataButton, 1, 3);
 
-    auto* below = new QHBoxLayout;
+    m_controlsBox = new QWidget;
+    auto* below = new QHBoxLayout(m_controlsBox);
+    below->setContentsMargins(0, 0, 0, 0);
     below->addWidget(m_headers);
     below->addLayout(buttons);
     if (withDelayField) {
@@ -134,11 +150,18 @@ CHWIREControlExt::CHWIREControlExt(pagekit::ISheetServices& sheet, bool withDela
         delayLayout->addStretch();
         below->addLayout(delayLayout);
     }
+    m_fileLabel = new QLabel;
+    m_fileLabel->setObjectName(QStringLiteral("configFileName"));
+    below->addWidget(m_fileLabel, 0, Qt::AlignBottom);
     below->addStretch();
 
+    auto* runRow = new QHBoxLayout;
+    runRow->addWidget(m_controlsBox, 1);
+    runRow->addWidget(m_stopButton, 0, Qt::AlignTop);
+
     auto* page = new QVBoxLayout(this);
-    page->addLayout(table);
-    page->addLayout(below);
+    page->addWidget(m_tableBox);
+    page->addLayout(runRow);
     page->addStretch();
 
     connect(m_openButton, &QPushButton::clicked, this, &CHWIREControlExt::OnOpenConfig);
@@ -150,6 +173,19 @@ CHWIREControlExt::CHWIREControlExt(pagekit::ISheetServices& sheet, bool withDela
     connect(m_lockButton, &QPushButton::toggled, this, &CHWIREControlExt::ApplyLock);
     connect(m_clearAllButton, &QPushButton::clicked, this, &CHWIREControlExt::OnClearAll);
     connect(m_clearDataButton, &QPushButton::clicked, this, &CHWIREControlExt::OnClearData);
+    connect(m_stopButton, &QPushButton::clicked, this, [this] {
+        m_stopButton->setEnabled(false);
+        m_job->RequestStop();
+    });
+}
+
+// The job goes first: its thread uses the run's rows.
+CHWIREControlExt::~CHWIREControlExt() {
+    delete m_job;
+}
+
+bool CHWIREControlExt::RunActive() const {
+    return m_job->Running();
 }
 
 void CHWIREControlExt::BuildHalf(QGridLayout* grid, int firstRow) {
@@ -158,7 +194,10 @@ void CHWIREControlExt::BuildHalf(QGridLayout* grid, int firstRow) {
         grid->addWidget(new QLabel(Text(kColumnTitles[static_cast<std::size_t>(c)])), 0, c + 1,
                         Qt::AlignHCenter);
     }
-    grid->addWidget(new QLabel(QString::number(firstRow + 1)), 1, 0);
+    // Every row carries its number (the half's first, 1 or 21, as ever), so a row is found at a glance.
+    for (int i = 0; i < kRowsPerHalf; ++i) {
+        grid->addWidget(new QLabel(QString::number(firstRow + i + 1)), i + 1, 0, Qt::AlignRight);
+    }
     for (int i = 0; i < kRowsPerHalf; ++i) {
         const int r = firstRow + i;
         RowControls& row = m_rows[Index(r)];
@@ -302,19 +341,21 @@ void CHWIREControlExt::OnUpdate(int row) {
 }
 
 void CHWIREControlExt::OnRunAll(AllOperation operation) {
+    if (m_job->Running()) {
+        return;
+    }
     RegisterRows rows = RowsFromControls();
+    const int delayMs = m_delay != nullptr ? DelayFromText(m_delay->text().toStdString()) : 0;
+    if (delayMs > 0) {
+        RunAllOnWorker(operation, rows, delayMs);
+        return;
+    }
+    int rowsRun = 0;
     AllRunOptions options;
-    options.delayMs = m_delay != nullptr ? DelayFromText(m_delay->text().toStdString()) : 0;
-    options.sleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    options.rowDone = [this, &options](int row, const RowResult& result) {
-        if (!IsReadType(RowType(row))) {
-            return;
-        }
-        QLineEdit* data = m_rows[Index(row)].data;
-        data->setText(QString::fromStdString(result.readText));
-        // With pauses between rows the user watches the values arrive.
-        if (options.delayMs > 0) {
-            data->repaint();
+    options.rowDone = [this, &rowsRun](int row, const RowResult& result) {
+        ++rowsRun;
+        if (IsReadType(RowType(row))) {
+            m_rows[Index(row)].data->setText(QString::fromStdString(result.readText));
         }
     };
     RowResult result;
@@ -322,7 +363,65 @@ void CHWIREControlExt::OnRunAll(AllOperation operation) {
         const pagekit::WaitCursor wait(m_sheet.Ui());
         result = RunAllRows(m_sheet.Kit(), rows, operation, m_headers->Header(), options);
     }
+    ShowRunStatus(result, rowsRun);
     ShowFailure(result);
+}
+
+void CHWIREControlExt::RunAllOnWorker(AllOperation operation, const RegisterRows& rows, int delayMs) {
+    m_runRows = rows;
+    m_rowsRun = 0;
+    const std::uint8_t header = m_headers->Header();
+    m_tableBox->setEnabled(false);
+    m_controlsBox->setEnabled(false);
+    m_stopButton->setEnabled(true);
+    m_stopButton->show();
+    m_sheet.SetKitWorkerActive(true);
+    m_sheet.ShowStatus(Text(kRunningStatus).arg(delayMs));
+    (void)m_job->Start(
+        [this, operation, header, delayMs] {
+            AllRunOptions options;
+            options.delayMs = delayMs;
+            options.sleep = [this](int ms) { m_job->Pause(ms); };
+            options.stopRequested = [this] { return m_job->StopRequested(); };
+            // The user watches the read values arrive while the run pauses.
+            options.rowDone = [this](int row, const RowResult& result) {
+                ++m_rowsRun;
+                if (!IsReadType(m_runRows[Index(row)].type)) {
+                    return;
+                }
+                m_job->PostToUi([this, row, text = QString::fromStdString(result.readText)] {
+                    m_rows[Index(row)].data->setText(text);
+                });
+            };
+            m_runResult = RunAllRows(m_sheet.Kit(), m_runRows, operation, header, options);
+        },
+        [this] { OnRunAllFinished(); });
+}
+
+void CHWIREControlExt::OnRunAllFinished() {
+    m_stopButton->hide();
+    m_tableBox->setEnabled(true);
+    m_controlsBox->setEnabled(true);
+    m_sheet.SetKitWorkerActive(false);
+    ShowRunStatus(m_runResult, m_rowsRun);
+    ShowFailure(m_runResult);
+}
+
+void CHWIREControlExt::ShowRunStatus(const RowResult& result, int rowsRun) {
+    switch (result.status) {
+        case RowStatus::kDone:
+            m_sheet.ShowStatus(tr(kRanStatus, nullptr, rowsRun));
+            break;
+        case RowStatus::kStopped:
+            m_sheet.ShowStatus(Text(kStoppedStatus).arg(result.row + 1));
+            break;
+        case RowStatus::kInvalid:
+            m_sheet.ShowStatus(
+                Text(kRowStatus).arg(result.row + 1).arg(QString::fromStdString(result.message)));
+            break;
+        case RowStatus::kKitFailed:
+            break;
+    }
 }
 
 void CHWIREControlExt::OnOpenConfig() {
@@ -332,6 +431,7 @@ void CHWIREControlExt::OnOpenConfig() {
     request.title = Text(kOpenTitle);
     request.filter = kConfigFilter;
     request.defaultExtension = Text(kConfigExtension);
+    request.startFolder = StartFolder();
     const QString path = ui.OpenFileName(request);
     if (path.isEmpty()) {
         return;
@@ -353,6 +453,11 @@ void CHWIREControlExt::OnOpenConfig() {
         return;
     }
     m_lockButton->setChecked(true);
+    const QString name = QFileInfo(path).fileName();
+    m_fileLabel->setText(name);
+    m_fileLabel->setToolTip(QDir::toNativeSeparators(path));
+    m_configPath = path;
+    m_sheet.ShowStatus(Text(kOpenedStatus).arg(name));
 }
 
 void CHWIREControlExt::OnSaveConfig() {
@@ -363,11 +468,24 @@ void CHWIREControlExt::OnSaveConfig() {
     request.filter = kConfigFilter;
     request.defaultExtension = Text(kConfigExtension);
     request.overwritePrompt = true;
-    (void)pagekit::SaveWithDialog(
-        ui, request, Text(kSaveConfigMessage), [this](const pagekit::TextSink& sink, const QString&) {
+    request.startFolder = StartFolder();
+    QString savedPath;
+    const pagekit::SaveOutcome outcome = pagekit::SaveWithDialog(
+        ui, request, Text(kSaveConfigMessage),
+        [this, &savedPath](const pagekit::TextSink& sink, const QString& path) {
+            savedPath = path;
             const std::string text = RegisterSetFile(RowsFromControls()).Text();
             return sink(text) ? pagekit::WriteOutcome::kWritten : pagekit::WriteOutcome::kFailed;
         });
+    if (outcome == pagekit::SaveOutcome::kSaved) {
+        m_configPath = savedPath;
+        m_sheet.ShowStatus(Text(kSavedStatus).arg(QFileInfo(savedPath).fileName()));
+    }
+}
+
+QString CHWIREControlExt::StartFolder() const {
+    return m_configPath.isEmpty() ? QString()
+                                  : QDir::toNativeSeparators(QFileInfo(m_configPath).absolutePath());
 }
 
 void CHWIREControlExt::OnClearAll() {

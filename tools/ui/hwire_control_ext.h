@@ -15,13 +15,15 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace ts8840::pagekit {
 class ISheetServices;
-}
+class PageJob;
+}  // namespace ts8840::pagekit
 
 namespace ts8840::tools {
 
@@ -31,6 +33,7 @@ class CHWIREControlExt : public QWidget {
     Q_OBJECT
 public:
     CHWIREControlExt(pagekit::ISheetServices& sheet, bool withDelayField, QWidget* parent = nullptr);
+    ~CHWIREControlExt() override;
 
     // The controls of row r (0 to 39), and those below the table; tests drive the page through them.
     QLineEdit* Description(int row) const { return m_rows.at(Index(row)).description; }
@@ -51,6 +54,11 @@ public:
     QPushButton* ClearDataButton() const { return m_clearDataButton; }
     // "Delay by instruction(ms)"; null on the page without it.
     QLineEdit* DelayField() const { return m_delay; }
+    // Shown while an "all" operation with pauses runs on its worker; it ends the run between two rows.
+    QPushButton* StopButton() const { return m_stopButton; }
+    // The name of the register-set file last opened; its full path as the tooltip.
+    QLabel* FileNameLabel() const { return m_fileLabel; }
+    [[nodiscard]] bool RunActive() const;
 
     // The rows as the controls hold them, and the reverse (the type-change rule applies, then the data).
     // A description keeps the bytes it was set with until the user changes it; a typed one is UTF-8.
@@ -86,13 +94,29 @@ private:
     void OnTypeChanged(int row);
     void OnUpdate(int row);
     void OnRunAll(AllOperation operation);
+    // An "all" operation with pauses: on the worker, the page's controls disabled but "Stop".
+    void RunAllOnWorker(AllOperation operation, const RegisterRows& rows, int delayMs);
+    void OnRunAllFinished();
+    void ShowRunStatus(const RowResult& result, int rowsRun);
     void OnOpenConfig();
     void OnSaveConfig();
     void OnClearAll();
+    // The folder of the register-set file last opened or saved, where "Open" and "Save" start.
+    [[nodiscard]] QString StartFolder() const;
     void OnClearData();
 
     pagekit::ISheetServices& m_sheet;
+    pagekit::PageJob* m_job = nullptr;
+    // The rows of the run on the worker, which only that thread touches while it runs.
+    RegisterRows m_runRows{};
+    RowResult m_runResult;
+    int m_rowsRun = 0;
     std::array<RowControls, kRegisterRowCount> m_rows{};
+    QWidget* m_tableBox = nullptr;
+    QWidget* m_controlsBox = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QLabel* m_fileLabel = nullptr;
+    QString m_configPath;
     pagekit::HeaderChoice* m_headers = nullptr;
     QPushButton* m_openButton = nullptr;
     QPushButton* m_saveButton = nullptr;

@@ -12,10 +12,12 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "pagekit/communication_failure.h"
 #include "pagekit/hex_field.h"
+#include "pagekit/page_job.h"
 #include "pagekit/page_text.h"
 #include "pagekit/save_file.h"
 #include "pagekit/sheet_services.h"
@@ -104,7 +106,7 @@ QVariant TracePageModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 CTraceDialog::CTraceDialog(pagekit::ISheetServices& sheet, QWidget* parent)
-    : QDialog(parent), m_sheet(sheet), m_model(new TracePageModel(this)) {
+    : QDialog(parent), m_sheet(sheet), m_job(new pagekit::PageJob(this)), m_model(new TracePageModel(this)) {
     setWindowTitle(Text(kTitle));
 
     m_start = new QLineEdit;
@@ -134,9 +136,15 @@ CTraceDialog::CTraceDialog(pagekit::ISheetServices& sheet, QWidget* parent)
     m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The pixel widths were chosen for another platform's font: a column is at least as wide as its
+    // header needs, and the columns share what the dialog gives beyond that.
+    QHeaderView* header = m_list->horizontalHeader();
     for (int c = 0; c < kTraceColumnCount; ++c) {
-        m_list->setColumnWidth(c, kColumnWidths[static_cast<std::size_t>(c)]);
+        m_list->setColumnWidth(
+            c, std::max(kColumnWidths[static_cast<std::size_t>(c)], header->sectionSizeHint(c)));
     }
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
     m_list->setMinimumSize(kListWidth, kListHeight);
 
     auto* top = new QHBoxLayout;
@@ -159,7 +167,7 @@ CTraceDialog::CTraceDialog(pagekit::ISheetServices& sheet, QWidget* parent)
     connect(m_nextButton, &QPushButton::clicked, this, [this] { OnMove(Move::kNext); });
     connect(m_previousButton, &QPushButton::clicked, this, [this] { OnMove(Move::kPrevious); });
     connect(m_saveButton, &QPushButton::clicked, this, &CTraceDialog::SaveTrace);
-    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_okButton, &QPushButton::clicked, this, &CTraceDialog::CloseWhenIdle);
 }
 
 void CTraceDialog::showEvent(QShowEvent* event) {
@@ -172,12 +180,23 @@ void CTraceDialog::showEvent(QShowEvent* event) {
 }
 
 void CTraceDialog::closeEvent(QCloseEvent* event) {
-    event->accept();
+    event->ignore();
+    CloseWhenIdle();
+}
+
+void CTraceDialog::CloseWhenIdle() {
+    // Not while a read holds the kit: the dialog closes once it has ended.
+    if (m_busy) {
+        m_closeWhenIdle = true;
+        return;
+    }
     done(QDialog::Accepted);
 }
 
 void CTraceDialog::reject() {
-    SaveTrace();
+    if (!m_busy) {
+        SaveTrace();
+    }
 }
 
 void CTraceDialog::CommunicationFailure() {
@@ -202,14 +221,40 @@ void CTraceDialog::OnMove(Move move) {
     ReadPage(index);
 }
 
+CTraceDialog::ControlsBusy::ControlsBusy(CTraceDialog& dialog) : m_dialog(dialog) {
+    for (QWidget* control : m_dialog.Controls()) {
+        control->setEnabled(false);
+    }
+    m_dialog.m_busy = true;
+}
+
+CTraceDialog::ControlsBusy::~ControlsBusy() {
+    for (QWidget* control : m_dialog.Controls()) {
+        control->setEnabled(true);
+    }
+    m_dialog.m_busy = false;
+    if (m_dialog.m_closeWhenIdle) {
+        m_dialog.m_closeWhenIdle = false;
+        QTimer::singleShot(0, &m_dialog, [dialog = &m_dialog] { dialog->CloseWhenIdle(); });
+    }
+}
+
+std::vector<QWidget*> CTraceDialog::Controls() const {
+    return {m_start, m_readButton, m_previousButton, m_nextButton, m_saveButton};
+}
+
 void CTraceDialog::ReadPage(std::uint32_t start) {
     m_startIndex = start;
     m_model->Clear();
     std::vector<kit::TraceRecord> records;
     bool read = false;
     {
+        // The page comes on a worker (2048 records take about 230 ms with the wire model on) while
+        // the window repaints; the dialog's controls wait meanwhile.
         const pagekit::WaitCursor wait(m_sheet.Ui());
-        read = ReadTracePage(m_sheet.Kit(), start, &records);
+        const ControlsBusy busy(*this);
+        (void)m_job->RunAndWait(
+            [this, start, &records, &read] { read = ReadTracePage(m_sheet.Kit(), start, &records); });
     }
     if (!read) {
         CommunicationFailure();
@@ -230,8 +275,15 @@ void CTraceDialog::SaveTrace() {
         pagekit::SaveWithDialog(ui, request, Text(kSaveResultsMessage),
                                 [this, &ui](const pagekit::TextSink& sink, const QString& path) {
                                     const pagekit::WaitCursor wait(ui);
+                                    const ControlsBusy busy(*this);
                                     const std::string fileName = QFileInfo(path).fileName().toStdString();
-                                    switch (WriteWholeTrace(m_sheet.Kit(), fileName, UtcNow(), sink)) {
+                                    // Up to 64 pages: read and written on a worker while the window
+                                    // repaints.
+                                    TraceSaveStatus status = TraceSaveStatus::kDone;
+                                    (void)m_job->RunAndWait([this, &fileName, &sink, &status] {
+                                        status = WriteWholeTrace(m_sheet.Kit(), fileName, UtcNow(), sink);
+                                    });
+                                    switch (status) {
                                         case TraceSaveStatus::kDone:
                                             return pagekit::WriteOutcome::kWritten;
                                         case TraceSaveStatus::kKitFailed:

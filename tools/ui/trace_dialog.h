@@ -15,7 +15,8 @@ class QTableView;
 
 namespace ts8840::pagekit {
 class ISheetServices;
-}
+class PageJob;
+}  // namespace ts8840::pagekit
 
 namespace ts8840::tools {
 
@@ -59,17 +60,36 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // The window's close box closes the dialog rather than starting a save.
+    // The window's close box closes the dialog rather than starting a save (after a read under way).
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The dialog's controls disabled while a read or save runs on the worker.
+    class ControlsBusy {
+    public:
+        explicit ControlsBusy(CTraceDialog& dialog);
+        ~ControlsBusy();
+        ControlsBusy(const ControlsBusy&) = delete;
+        ControlsBusy& operator=(const ControlsBusy&) = delete;
+
+    private:
+        CTraceDialog& m_dialog;
+    };
+
     enum class Move { kNone, kNext, kPrevious };
+    [[nodiscard]] std::vector<QWidget*> Controls() const;
+    // "OK" and the close box: the dialog closes now, or once a read or save has ended.
+    void CloseWhenIdle();
     void OnMove(Move move);
     void ReadPage(std::uint32_t start);
     void SaveTrace();
     void CommunicationFailure();
 
     pagekit::ISheetServices& m_sheet;
+    // Reads the kit off the window's thread.
+    pagekit::PageJob* m_job = nullptr;
+    bool m_busy = false;
+    bool m_closeWhenIdle = false;
     TracePageModel* m_model = nullptr;
     QLineEdit* m_start = nullptr;
     QPushButton* m_readButton = nullptr;
