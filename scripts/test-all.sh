@@ -16,8 +16,10 @@ if [ "${TS8840_SKIP_FUZZ:-0}" != "1" ] && [ -d "$root/fuzz" ]; then
   "$root/scripts/fuzz-short.sh"
 fi
 
-# The threads that matter (the boot-loader poll, the receive notification, the script runner) under the
-# thread sanitizer: only the three test programs that drive them are built, with the emulated kit.
+# The threads that matter (the boot-loader poll, the receive notification, the script runner and the kit's
+# script machine) under the thread sanitizer. Only the three test programs that drive them are built, with
+# what they link: the link, kit and script libraries, the test support and the emulated kit (no Qt, not the
+# program).
 if [ "${TS8840_SKIP_TSAN:-0}" != "1" ]; then
   tsan=${TS8840_TSAN_BUILD_DIR:-$root/build-tsan}
   tsan_flags="-fsanitize=thread -g -O1"

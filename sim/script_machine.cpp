@@ -73,6 +73,7 @@ constexpr std::uint8_t kKindLabel = 7;
 constexpr std::uint8_t kKindNone = 9;
 constexpr std::uint8_t kKindLong = 11;
 
+constexpr std::size_t kOpcodeLimit = 0x61;  // command codes lie below it
 constexpr std::size_t kCommandWords = 7;
 constexpr std::size_t kCommandBytes = 2 * kCommandWords;
 constexpr std::size_t kMaxBufferChunk = 126;  // words of one buffer-to-file request
@@ -104,42 +105,56 @@ bool IsMemory(std::uint8_t kind) {
     return kind == kKindDirect || (kind >= kKindVariable && kind <= kKindIndexedDec);
 }
 
-// Condition codes 0 to 11 of conditional jumps and calls.
-bool Holds(int condition, std::uint32_t a, std::uint32_t b) {
+// The comparisons of conditional jumps and calls, in the order of their codes.
+enum class Condition {
+    kEqual,
+    kNotEqual,
+    kGreater,
+    kLess,
+    kGreaterOrEqual,
+    kLessOrEqual,
+    kAnd,
+    kOr,
+    kXor,
+    kNotAnd,
+    kNotOr,
+    kNotXor
+};
+
+bool Holds(Condition condition, std::uint32_t a, std::uint32_t b) {
     switch (condition) {
-        case 0:
+        case Condition::kEqual:
             return a == b;
-        case 1:
+        case Condition::kNotEqual:
             return a != b;
-        case 2:
+        case Condition::kGreater:
             return a > b;
-        case 3:
+        case Condition::kLess:
             return a < b;
-        case 4:
+        case Condition::kGreaterOrEqual:
             return a >= b;
-        case 5:
+        case Condition::kLessOrEqual:
             return a <= b;
-        case 6:
+        case Condition::kAnd:
             return (a & b) != 0;
-        case 7:
+        case Condition::kOr:
             return (a | b) != 0;
-        case 8:
+        case Condition::kXor:
             return (a ^ b) != 0;
-        case 9:
+        case Condition::kNotAnd:
             return (a & b) == 0;
-        case 10:
+        case Condition::kNotOr:
             return (a | b) == 0;
-        default:
+        case Condition::kNotXor:
             return (a ^ b) == 0;
     }
+    return false;
 }
 
 }  // namespace
 
 ScriptMachine::ScriptMachine(Firmware& firmware, KitOutput& output)
-    : m_firmware(firmware), m_output(output), m_data(kDataWords, 0) {
-    m_vectors.fill(-1);
-}
+    : m_firmware(firmware), m_output(output), m_data(kDataWords, 0) {}
 
 ScriptMachine::~ScriptMachine() {
     if (!m_thread.joinable()) {
@@ -259,11 +274,10 @@ void ScriptMachine::HostFrame(std::uint8_t opcode, const std::uint8_t* payload, 
             return;
         case kOpenCount:
             if (m_running && m_wait == Wait::kOpenCount) {
-                m_readOpen = true;
-                m_readTotal = (std::uint32_t{Word(payload)} << 16) | Word(payload + 2);
+                m_readFile.Open((std::uint32_t{Word(payload)} << 16) | Word(payload + 2));
                 if (m_answerStore) {
-                    (void)StoreAt(m_answerLocation,
-                                  static_cast<std::uint16_t>(std::min<std::uint32_t>(m_readTotal, 0xFFFF)));
+                    (void)StoreAt(m_answerLocation, static_cast<std::uint16_t>(
+                                                        std::min<std::uint32_t>(m_readFile.Total(), 0xFFFF)));
                 }
                 Resume();
             }
@@ -274,19 +288,11 @@ void ScriptMachine::HostFrame(std::uint8_t opcode, const std::uint8_t* payload, 
                 return;
             }
             const std::size_t words = (length - 2) / 2;
-            if (words > m_requested) {
+            if (!m_readFile.Receive(payload + 2, words, opcode == kLastFileBlock)) {
                 Fail(kErrorReadBufferOverflow);
                 return;
             }
-            for (std::size_t i = 0; i < words; ++i) {
-                m_readBuffer.push_back(Word(payload + 2 + 2 * i));
-            }
-            m_requested -= static_cast<std::uint32_t>(words);
-            if (opcode == kLastFileBlock) {
-                m_readEnded = true;
-                m_requested = 0;
-            }
-            if (m_requested == 0) {
+            if (m_readFile.RequestComplete()) {
                 Resume();
             }
             return;
@@ -316,20 +322,11 @@ void ScriptMachine::Start() {
     m_started = now;
     m_busyUntil = now;
     m_timeOffsetMs = 0;
-    m_readOpen = false;
-    m_readTotal = 0;
-    m_readConsumed = 0;
-    m_readBuffer.clear();
-    m_readEnded = false;
-    m_requested = 0;
+    m_readFile.Close();
     m_progress = 0;
-    m_buffers = {};
-    m_interruptsOn = false;
-    m_inInterrupt = false;
+    m_buffers.Clear();
     m_delayInterrupted = false;
-    m_timerRunning = false;
-    m_timerPeriodMs = 0;
-    m_vectors.fill(-1);
+    m_timer.Reset();
     m_injectedError = static_cast<std::uint8_t>(m_firmware.m_settings.scriptError);
     if (!m_thread.joinable()) {
         m_kitMutex = &m_output.KitMutex();
@@ -409,12 +406,12 @@ bool ScriptMachine::MayRun(SteadyClock::time_point* wakeAt) {
             break;
         case Wait::kDelay:
             if (now < m_delayUntil) {
-                if (!TimerCanFire()) {
+                if (!m_timer.CanFire()) {
                     *wakeAt = m_delayUntil;
                     return false;
                 }
-                if (now < m_timerNext) {
-                    *wakeAt = std::min(m_delayUntil, m_timerNext);
+                if (now < m_timer.Next()) {
+                    *wakeAt = std::min(m_delayUntil, m_timer.Next());
                     return false;
                 }
                 // The timer interrupts the delay; after its rfi the delay goes on for what is left of it.
@@ -494,22 +491,15 @@ void ScriptMachine::RunSlice() {
     m_busyUntil = std::max(m_busyUntil, start) + kCommandTime * static_cast<std::int64_t>(executed);
 }
 
-bool ScriptMachine::TimerCanFire() const {
-    return m_timerRunning && m_interruptsOn && !m_inInterrupt && m_vectors[0] >= 0;
-}
-
+// A timer interrupt that is due calls its vector before the next command.
 void ScriptMachine::CheckTimer() {
-    if (!TimerCanFire()) {
+    std::uint32_t target = 0;
+    if (!m_timer.Fire(SteadyClock::now(), &target)) {
         return;
     }
-    const auto now = SteadyClock::now();
-    if (now < m_timerNext) {
-        return;
-    }
-    m_timerNext = now + std::chrono::milliseconds(std::max<std::uint32_t>(m_timerPeriodMs, 1));
     m_current = m_pc;
-    if (Call(static_cast<std::uint32_t>(m_vectors[0]))) {
-        m_inInterrupt = true;
+    if (Call(target)) {
+        m_timer.EnterInterrupt();
     }
 }
 
@@ -608,353 +598,165 @@ bool ScriptMachine::Call(std::uint32_t target) {
     return true;
 }
 
-ScriptMachine::StaticBuffer* ScriptMachine::BufferAt(std::uint32_t number) {
-    if (number >= m_buffers.size() || m_buffers[number].words.empty()) {
-        Fail(kErrorBufferSpecification);
+StaticBuffer* ScriptMachine::BufferOf(const Command& command) {
+    std::uint32_t number = 0;
+    if (!Value(command.params[0], &number)) {
         return nullptr;
     }
-    return &m_buffers[number];
+    StaticBuffer* buffer = m_buffers.At(number);
+    if (buffer == nullptr) {
+        Fail(kErrorBufferSpecification);
+    }
+    return buffer;
+}
+
+Port* ScriptMachine::SelectedPort(const Command& command, std::uint32_t* value) {
+    if (!Value(command.params[0], value)) {
+        return nullptr;
+    }
+    return m_firmware.PortAt(m_port);
 }
 
 // ---- Commands ----
 
+// Opcode, handler.
+const ScriptMachine::Operation ScriptMachine::kOperations[] = {
+    {Opcode::kRead, &ScriptMachine::ReadRegister},
+    {Opcode::kWrite, &ScriptMachine::WriteRegister},
+    {Opcode::kRegister, &ScriptMachine::AccessRegister},
+    {Opcode::kOpenForReading, &ScriptMachine::OpenForReading},
+    {Opcode::kOpenForWriting, &ScriptMachine::OpenForWriting},
+    {Opcode::kReadItem, &ScriptMachine::ReadItem},
+    {Opcode::kReadItems, &ScriptMachine::ReadItems},
+    {Opcode::kItemsLeft, &ScriptMachine::ItemsLeft},
+    {Opcode::kWaitFile, &ScriptMachine::WaitFile},
+    {Opcode::kWriteItem, &ScriptMachine::WriteItem},
+    {Opcode::kShowText, &ScriptMachine::ShowText},
+    {Opcode::kShowMessage, &ScriptMachine::ShowMessage},
+    {Opcode::kDialogYesNo, &ScriptMachine::AskForValue},
+    {Opcode::kDialogEntry, &ScriptMachine::AskForValue},
+    {Opcode::kClearResults, &ScriptMachine::ClearResults},
+    {Opcode::kCopy, &ScriptMachine::Arithmetic},
+    {Opcode::kAdd, &ScriptMachine::Arithmetic},
+    {Opcode::kSub, &ScriptMachine::Arithmetic},
+    {Opcode::kAnd, &ScriptMachine::Arithmetic},
+    {Opcode::kOr, &ScriptMachine::Arithmetic},
+    {Opcode::kXor, &ScriptMachine::Arithmetic},
+    {Opcode::kLsr, &ScriptMachine::Arithmetic},
+    {Opcode::kLsl, &ScriptMachine::Arithmetic},
+    {Opcode::kAsr, &ScriptMachine::Arithmetic},
+    {Opcode::kAsl, &ScriptMachine::Arithmetic},
+    {Opcode::kOnes, &ScriptMachine::Arithmetic},
+    {Opcode::kJump, &ScriptMachine::Jump},
+    {Opcode::kJumpIfEqual, &ScriptMachine::JumpIf},
+    {Opcode::kJumpIfNotEqual, &ScriptMachine::JumpIf},
+    {Opcode::kJumpIfGreater, &ScriptMachine::JumpIf},
+    {Opcode::kJumpIfLess, &ScriptMachine::JumpIf},
+    {Opcode::kJumpIfGreaterOrEqual, &ScriptMachine::JumpIf},
+    {Opcode::kJumpIfLessOrEqual, &ScriptMachine::JumpIf},
+    {Opcode::kJumpIfAnd, &ScriptMachine::JumpIf},
+    {Opcode::kJumpIfOr, &ScriptMachine::JumpIf},
+    {Opcode::kJumpIfXor, &ScriptMachine::JumpIf},
+    {Opcode::kJumpIfNotAnd, &ScriptMachine::JumpIf},
+    {Opcode::kJumpIfNotOr, &ScriptMachine::JumpIf},
+    {Opcode::kJumpIfNotXor, &ScriptMachine::JumpIf},
+    {Opcode::kCall, &ScriptMachine::CallLabel},
+    {Opcode::kCallIfEqual, &ScriptMachine::CallIf},
+    {Opcode::kCallIfNotEqual, &ScriptMachine::CallIf},
+    {Opcode::kCallIfGreater, &ScriptMachine::CallIf},
+    {Opcode::kCallIfLess, &ScriptMachine::CallIf},
+    {Opcode::kCallIfGreaterOrEqual, &ScriptMachine::CallIf},
+    {Opcode::kCallIfLessOrEqual, &ScriptMachine::CallIf},
+    {Opcode::kCallIfAnd, &ScriptMachine::CallIf},
+    {Opcode::kCallIfOr, &ScriptMachine::CallIf},
+    {Opcode::kCallIfXor, &ScriptMachine::CallIf},
+    {Opcode::kCallIfNotAnd, &ScriptMachine::CallIf},
+    {Opcode::kCallIfNotOr, &ScriptMachine::CallIf},
+    {Opcode::kCallIfNotXor, &ScriptMachine::CallIf},
+    {Opcode::kReturn, &ScriptMachine::ReturnFromCall},
+    {Opcode::kReturnFromInterrupt, &ScriptMachine::ReturnFromInterrupt},
+    {Opcode::kStop, &ScriptMachine::StopScript},
+    {Opcode::kDecrementAndJump, &ScriptMachine::DecrementAndJump},
+    {Opcode::kDevice, &ScriptMachine::SelectDevice},
+    {Opcode::kGetDevice, &ScriptMachine::GetDevice},
+    {Opcode::kDelay, &ScriptMachine::Delay},
+    {Opcode::kMicroDelay, &ScriptMachine::MicroDelay},
+    {Opcode::kSelectPort, &ScriptMachine::SelectPort},
+    {Opcode::kReadPort, &ScriptMachine::ReadPort},
+    {Opcode::kWritePort, &ScriptMachine::WritePort},
+    {Opcode::kConfigurePort, &ScriptMachine::ConfigurePort},
+    {Opcode::kGetPort, &ScriptMachine::GetPort},
+    {Opcode::kSetVector, &ScriptMachine::SetVector},
+    {Opcode::kInterruptsOn, &ScriptMachine::InterruptsOn},
+    {Opcode::kInterruptsOff, &ScriptMachine::InterruptsOff},
+    {Opcode::kLogOn, &ScriptMachine::LogOn},
+    {Opcode::kLogOff, &ScriptMachine::LogOff},
+    {Opcode::kSetTimer, &ScriptMachine::SetTimer},
+    {Opcode::kStartTimer, &ScriptMachine::StartTimer},
+    {Opcode::kStopTimer, &ScriptMachine::StopTimer},
+    {Opcode::kGetTime, &ScriptMachine::GetTime},
+    {Opcode::kSetTime, &ScriptMachine::SetTime},
+    {Opcode::kWaitUplink, &ScriptMachine::WaitUplink},
+    {Opcode::kConfigureBuffers, &ScriptMachine::ConfigureBuffers},
+    {Opcode::kOpenBufferForReading, &ScriptMachine::OpenBufferForReading},
+    {Opcode::kOpenBufferForWriting, &ScriptMachine::OpenBufferForWriting},
+    {Opcode::kReadBuffer, &ScriptMachine::ReadBuffer},
+    {Opcode::kWriteBuffer, &ScriptMachine::WriteBuffer},
+    {Opcode::kBufferToFile, &ScriptMachine::BufferToFile},
+    {Opcode::kFileToBuffer, &ScriptMachine::FileToBuffer},
+};
+
+ScriptMachine::Handler ScriptMachine::HandlerFor(std::uint16_t code) {
+    // The table indexed by code, made once.
+    static const auto byCode = [] {
+        std::array<Handler, kOpcodeLimit> handlers{};
+        for (const Operation& operation : kOperations) {
+            handlers[static_cast<std::size_t>(operation.code)] = operation.handler;
+        }
+        return handlers;
+    }();
+    return code < byCode.size() ? byCode[code] : nullptr;
+}
+
 void ScriptMachine::Execute(const Command& command) {
-    const Param& p1 = command.params[0];
-    const Param& p2 = command.params[1];
-    const Param& p3 = command.params[2];
-    std::uint32_t a = 0;
-    std::uint32_t b = 0;
-    switch (command.code) {
-        case 0x01:  // read *ADDRESS DEST WIDTH
-            if ((p1.kind == kKindDirect || Value(p1, &a)) && Value(p3, &b)) {
-                RegisterAccess(Lo(p1.kind == kKindDirect ? p1.value : a), true, b == 1, p2);
-            }
-            return;
-        case 0x02:  // write SOURCE *ADDRESS WIDTH
-            if ((p2.kind == kKindDirect || Value(p2, &a)) && Value(p3, &b)) {
-                RegisterAccess(Lo(p2.kind == kKindDirect ? p2.value : a), false, b == 1, p1);
-            }
-            return;
-        case 0x39:  // register ADDRESS #MODE DATA
-            if (Value(p1, &a) && Value(p2, &b)) {
-                RegisterAccess(Lo(a), (b & 1) != 0, (b & 2) != 0, p3);
-            }
-            return;
-        case 0x03: {  // fopenr "file" "format" [COUNT]
-            m_answerStore = Present(p3.kind);
-            if (m_answerStore && !Location(p3, &m_answerLocation)) {
-                return;
-            }
-            m_readOpen = false;
-            m_readTotal = 0;
-            m_readConsumed = 0;
-            m_readBuffer.clear();
-            m_readEnded = false;
-            m_requested = 0;
-            Send({kFrame, kRequestOpenRead, Lo(p1.value), Lo(p2.value)});
-            m_wait = Wait::kOpenCount;
-            return;
-        }
-        case 0x04: {  // fopenw "file" [RATE] [CHANNELS]
-            std::uint32_t channels = 1;
-            if (!Value(p2, &a) || (Present(p3.kind) && !Value(p3, &channels))) {
-                return;
-            }
-            Send({kFrame, kRequestOpenWrite, Lo(p1.value), static_cast<std::uint8_t>(a >> 16), Hi(a), Lo(a),
-                  Lo(channels)});
-            return;
-        }
-        case 0x05:  // filer DEST
-            FileRead(command, false);
-            return;
-        case 0x4F:  // filercs *LOCATION COUNT
-            FileRead(command, true);
-            return;
-        case 0x4E: {  // filerc DEST
-            const std::uint32_t left =
-                m_readOpen && m_readTotal > m_readConsumed ? m_readTotal - m_readConsumed : 0;
-            (void)Store(p1, static_cast<std::uint16_t>(std::min<std::uint32_t>(left, 0xFFFF)));
-            return;
-        }
-        case 0x45: {  // waitfile COUNT
-            if (!Value(p1, &a)) {
-                return;
-            }
-            const std::uint32_t left =
-                m_readOpen && m_readTotal > m_readConsumed ? m_readTotal - m_readConsumed : 0;
-            const std::size_t wanted = std::min<std::size_t>({a, left, kFileBufferWords});
-            if (m_readBuffer.size() < wanted && !m_readEnded) {
-                RequestItems();
-            }
-            return;
-        }
-        case 0x06:  // filew "format" [VALUE]
-            if (Value(p2, &a)) {
-                SendRequest(kRequestWriteItem, Lo(p1.value), static_cast<std::uint16_t>(a));
-            }
-            return;
-        case 0x07:  // disp "text" [VALUE]
-            if (Value(p2, &a)) {
-                SendRequest(kRequestText, Lo(p1.value), static_cast<std::uint16_t>(a));
-            }
-            return;
-        case 0x08:  // dialog "text" [VALUE]
-            if (Value(p2, &a)) {
-                m_answerStore = false;
-                SendRequest(kRequestMessage, Lo(p1.value), static_cast<std::uint16_t>(a));
-                m_wait = Wait::kAnswer;
-            }
-            return;
-        case 0x57:    // dialogyesno "text" DEST
-        case 0x58: {  // dialogentry "text" DEST
-            if (!Location(p2, &m_answerLocation)) {
-                return;
-            }
-            m_answerStore = true;
-            SendRequest(command.code == 0x57 ? kRequestYesNo : kRequestEntry, Lo(p1.value),
-                        m_data[m_answerLocation]);
-            m_wait = Wait::kAnswer;
-            return;
-        }
-        case 0x09:  // cls
-            Send({kFrame, kRequestClear});
-            return;
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-        case 0x0D:
-        case 0x0E:
-        case 0x0F:
-        case 0x10:
-        case 0x11:
-        case 0x12:
-        case 0x13:
-        case 0x44:
-            Arithmetic(command);
-            return;
-        case 0x14:  // jmp LABEL (also jmpc A B LABEL written without a comparison)
-            if (JumpTarget(p1.kind != kKindLabel && p3.kind == kKindLabel ? p3 : p1, &a)) {
-                m_pc = a;
-            }
-            return;
-        case 0x21:  // jsr LABEL (also jsrc A B LABEL written without a comparison)
-            if (JumpTarget(p1.kind != kKindLabel && p3.kind == kKindLabel ? p3 : p1, &a)) {
-                (void)Call(a);
-            }
-            return;
-        case 0x34:  // return
-        case 0x4A:  // rfi
-            if (m_stack.empty()) {
-                Fail(kErrorStackUnderflow);
-                return;
-            }
-            m_pc = m_stack.back();
-            m_stack.pop_back();
-            if (command.code == 0x4A) {
-                m_inInterrupt = false;
-                if (std::exchange(m_delayInterrupted, false) && SteadyClock::now() < m_delayUntil) {
-                    m_wait = Wait::kDelay;
-                }
-            }
-            return;
-        case 0x35:  // stop
-            SendEnd(kEndFinished, m_current);
-            Stop();
-            return;
-        case 0x36: {  // djnz DEST LABEL
-            std::uint32_t location = 0;
-            if (!Location(p1, &location)) {
-                return;
-            }
-            const auto left = static_cast<std::uint16_t>(m_data[location] - 1);
-            if (StoreAt(location, left) && left != 0 && JumpTarget(p2, &a)) {
-                m_pc = a;
-            }
-            return;
-        }
-        case 0x37:  // device NUMBER
-            if (Value(p1, &a)) {
-                m_device = Lo(a);
-            }
-            return;
-        case 0x38:  // delay MILLISECONDS
-        case 0x46:  // microdelay MICROSECONDS
-            if (Value(p1, &a)) {
-                m_delayUntil =
-                    SteadyClock::now() + (command.code == 0x38 ? std::chrono::microseconds(a) * 1000
-                                                               : std::chrono::microseconds(a));
-                m_wait = Wait::kDelay;
-            }
-            return;
-        case 0x42:  // port NUMBER
-            if (Value(p1, &a)) {
-                m_port = Lo(a);
-            }
-            return;
-        case 0x40:  // portr MASK
-        case 0x41:  // portw VALUE
-        case 0x43:  // portc CONFIGURATION
-            if (Value(p1, &a)) {
-                if (Port* port = m_firmware.PortAt(m_port); port != nullptr) {
-                    if (command.code == 0x40) {
-                        const auto levels = static_cast<std::uint16_t>(
-                            (port->value & ~port->config) | (m_firmware.InputLevels(m_port) & port->config));
-                        m_portLatch = static_cast<std::uint16_t>(levels & a);
-                    } else if (command.code == 0x41) {
-                        const std::uint16_t before = port->value;
-                        port->value = static_cast<std::uint16_t>(a);
-                        m_firmware.PortWritten(m_port, before);
-                    } else {
-                        port->config = static_cast<std::uint16_t>(a);
-                    }
-                }
-            }
-            return;
-        case 0x5A:  // getport DEST
-            (void)Store(p1, m_portLatch);
-            return;
-        case 0x59:  // getdevice DEST
-            (void)Store(p1, m_device);
-            return;
-        case 0x47:  // setvect NUMBER LABEL
-            if (Value(p1, &a) && JumpTarget(p2, &b) && a < m_vectors.size()) {
-                m_vectors[a] = b;
-            }
-            return;
-        case 0x48:  // intson
-        case 0x49:  // intsoff
-            m_interruptsOn = command.code == 0x48;
-            return;
-        case 0x4C:  // logon
-        case 0x4D:  // logoff
-            m_debugLog = command.code == 0x4C;
-            return;
-        case 0x5E:  // settimer MILLISECONDS
-            if (Value(p1, &a)) {
-                m_timerPeriodMs = a;
-            }
-            return;
-        case 0x5F:  // starttimer
-            m_timerRunning = true;
-            m_timerNext =
-                SteadyClock::now() + std::chrono::milliseconds(std::max<std::uint32_t>(m_timerPeriodMs, 1));
-            return;
-        case 0x60:  // stoptimer
-            m_timerRunning = false;
-            return;
-        case 0x5B: {  // gettime DEST
-            const auto elapsed =
-                std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - m_started).count();
-            (void)Store(p1, static_cast<std::uint16_t>(elapsed + m_timeOffsetMs));
-            return;
-        }
-        case 0x5C:  // settime VALUE
-            if (Value(p1, &a)) {
-                const auto elapsed =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - m_started)
-                        .count();
-                m_timeOffsetMs = static_cast<std::int64_t>(a & 0xFFFF) - elapsed;
-            }
-            return;
-        case 0x5D:  // waituplink BYTES
-            if (Value(p1, &a)) {
-                if (a > kUplinkBufferBytes) {
-                    Fail(kErrorUplinkSpace);
-                    return;
-                }
-                m_uplinkNeed = a;
-                m_wait = Wait::kUplink;
-            }
-            return;
-        case 0x50:
-        case 0x51:
-        case 0x52:
-        case 0x53:
-        case 0x54:
-        case 0x56:
-            BufferCommand(command);
-            return;
-        case 0x55:
-            SendBufferChunk(command);
-            return;
-        default:
-            break;
-    }
-    if ((command.code >= 0x15 && command.code <= 0x20)) {
-        Conditional(command, command.code - 0x15, false);
-    } else if (command.code >= 0x22 && command.code <= 0x29) {
-        Conditional(command, command.code - 0x22, true);
-    } else if (command.code >= 0x30 && command.code <= 0x33) {
-        Conditional(command, command.code - 0x30 + 8, true);
-    } else {
+    const Handler handler = HandlerFor(command.code);
+    if (handler == nullptr) {
         Fail(kErrorInvalidOpcode);
+        return;
+    }
+    (this->*handler)(command);
+}
+
+// ---- Registers ----
+
+// read *ADDRESS DEST WIDTH
+void ScriptMachine::ReadRegister(const Command& command) {
+    const Param& address = command.params[0];
+    std::uint32_t value = 0;
+    std::uint32_t width = 0;
+    if ((address.kind == kKindDirect || Value(address, &value)) && Value(command.params[2], &width)) {
+        RegisterAccess(Lo(address.kind == kKindDirect ? address.value : value), true, width == 1,
+                       command.params[1]);
     }
 }
 
-void ScriptMachine::Arithmetic(const Command& command) {
-    std::uint32_t source = 0;
-    if (!Value(command.params[0], &source)) {
-        return;
+// write SOURCE *ADDRESS WIDTH
+void ScriptMachine::WriteRegister(const Command& command) {
+    const Param& address = command.params[1];
+    std::uint32_t value = 0;
+    std::uint32_t width = 0;
+    if ((address.kind == kKindDirect || Value(address, &value)) && Value(command.params[2], &width)) {
+        RegisterAccess(Lo(address.kind == kKindDirect ? address.value : value), false, width == 1,
+                       command.params[0]);
     }
-    if (command.code == 0x0A) {  // copy SOURCE DEST
-        (void)Store(command.params[1], static_cast<std::uint16_t>(source));
-        return;
-    }
-    if (command.code == 0x44) {  // ones SOURCE DEST
-        (void)Store(command.params[1], static_cast<std::uint16_t>(std::popcount(source & 0xFFFF)));
-        return;
-    }
-    std::uint32_t location = 0;
-    if (!Location(command.params[1], &location)) {
-        return;
-    }
-    const std::uint32_t d = m_data[location];
-    std::uint32_t result = 0;
-    switch (command.code) {
-        case 0x0B:
-            result = d + source;
-            break;
-        case 0x0C:
-            result = d - source;
-            break;
-        case 0x0D:
-            result = d & source;
-            break;
-        case 0x0E:
-            result = d | source;
-            break;
-        case 0x0F:
-            result = d ^ source;
-            break;
-        case 0x10:
-            result = source >= 16 ? 0 : d >> source;
-            break;
-        case 0x12: {
-            const auto signedValue = static_cast<std::int16_t>(d);
-            result = static_cast<std::uint16_t>(signedValue >> std::min<std::uint32_t>(source, 15));
-            break;
-        }
-        default:  // lsl, asl
-            result = source >= 16 ? 0 : d << source;
-            break;
-    }
-    (void)StoreAt(location, static_cast<std::uint16_t>(result));
 }
 
-void ScriptMachine::Conditional(const Command& command, int condition, bool call) {
-    std::uint32_t a = 0;
-    std::uint32_t b = 0;
-    std::uint32_t target = 0;
-    if (!Value(command.params[0], &a) || !Value(command.params[1], &b)) {
-        return;
-    }
-    if (!Holds(condition, a, b) || !JumpTarget(command.params[2], &target)) {
-        return;
-    }
-    if (call) {
-        (void)Call(target);
-    } else {
-        m_pc = target;
+// register ADDRESS #MODE DATA
+void ScriptMachine::AccessRegister(const Command& command) {
+    std::uint32_t address = 0;
+    std::uint32_t mode = 0;
+    if (Value(command.params[0], &address) && Value(command.params[1], &mode)) {
+        RegisterAccess(Lo(address), (mode & 1) != 0, (mode & 2) != 0, command.params[2]);
     }
 }
 
@@ -986,14 +788,426 @@ void ScriptMachine::RegisterAccess(std::uint8_t address, bool read, bool eightBi
     m_firmware.RecordAccess(m_device, false, address, value, bytes);
 }
 
+// device NUMBER
+void ScriptMachine::SelectDevice(const Command& command) {
+    std::uint32_t device = 0;
+    if (Value(command.params[0], &device)) {
+        m_device = Lo(device);
+    }
+}
+
+// getdevice DEST
+void ScriptMachine::GetDevice(const Command& command) {
+    (void)Store(command.params[0], m_device);
+}
+
+// ---- Files and dialogs on the host ----
+
+// fopenr "file" "format" [COUNT]
+void ScriptMachine::OpenForReading(const Command& command) {
+    const Param& count = command.params[2];
+    m_answerStore = Present(count.kind);
+    if (m_answerStore && !Location(count, &m_answerLocation)) {
+        return;
+    }
+    m_readFile.Close();
+    Send({kFrame, kRequestOpenRead, Lo(command.params[0].value), Lo(command.params[1].value)});
+    m_wait = Wait::kOpenCount;
+}
+
+// fopenw "file" [RATE] [CHANNELS]
+void ScriptMachine::OpenForWriting(const Command& command) {
+    std::uint32_t rate = 0;
+    std::uint32_t channels = 1;
+    const Param& channelsParam = command.params[2];
+    if (!Value(command.params[1], &rate) ||
+        (Present(channelsParam.kind) && !Value(channelsParam, &channels))) {
+        return;
+    }
+    Send({kFrame, kRequestOpenWrite, Lo(command.params[0].value), static_cast<std::uint8_t>(rate >> 16),
+          Hi(rate), Lo(rate), Lo(channels)});
+}
+
+// filer DEST
+void ScriptMachine::ReadItem(const Command& command) {
+    FileRead(command, false);
+}
+
+// filercs *LOCATION COUNT
+void ScriptMachine::ReadItems(const Command& command) {
+    FileRead(command, true);
+}
+
+// filerc DEST
+void ScriptMachine::ItemsLeft(const Command& command) {
+    (void)Store(command.params[0],
+                static_cast<std::uint16_t>(std::min<std::uint32_t>(m_readFile.Left(), 0xFFFF)));
+}
+
+// waitfile COUNT
+void ScriptMachine::WaitFile(const Command& command) {
+    std::uint32_t count = 0;
+    if (!Value(command.params[0], &count)) {
+        return;
+    }
+    const std::size_t wanted = std::min<std::size_t>({count, m_readFile.Left(), kFileBufferWords});
+    if (m_readFile.Buffered() < wanted && !m_readFile.Ended()) {
+        RequestItems();
+    }
+}
+
+// filew "format" [VALUE]
+void ScriptMachine::WriteItem(const Command& command) {
+    std::uint32_t value = 0;
+    if (Value(command.params[1], &value)) {
+        SendRequest(kRequestWriteItem, Lo(command.params[0].value), static_cast<std::uint16_t>(value));
+    }
+}
+
+// disp "text" [VALUE]
+void ScriptMachine::ShowText(const Command& command) {
+    std::uint32_t value = 0;
+    if (Value(command.params[1], &value)) {
+        SendRequest(kRequestText, Lo(command.params[0].value), static_cast<std::uint16_t>(value));
+    }
+}
+
+// dialog "text" [VALUE]
+void ScriptMachine::ShowMessage(const Command& command) {
+    std::uint32_t value = 0;
+    if (Value(command.params[1], &value)) {
+        m_answerStore = false;
+        SendRequest(kRequestMessage, Lo(command.params[0].value), static_cast<std::uint16_t>(value));
+        m_wait = Wait::kAnswer;
+    }
+}
+
+// dialogyesno "text" DEST, dialogentry "text" DEST
+void ScriptMachine::AskForValue(const Command& command) {
+    if (!Location(command.params[1], &m_answerLocation)) {
+        return;
+    }
+    m_answerStore = true;
+    const bool yesNo = command.code == static_cast<std::uint16_t>(Opcode::kDialogYesNo);
+    SendRequest(yesNo ? kRequestYesNo : kRequestEntry, Lo(command.params[0].value), m_data[m_answerLocation]);
+    m_wait = Wait::kAnswer;
+}
+
+// cls
+void ScriptMachine::ClearResults(const Command& /*command*/) {
+    Send({kFrame, kRequestClear});
+}
+
+// ---- Arithmetic ----
+
+// copy, add, sub, and, or, xor, lsr, lsl, asr, asl, ones: SOURCE DEST
+void ScriptMachine::Arithmetic(const Command& command) {
+    std::uint32_t source = 0;
+    if (!Value(command.params[0], &source)) {
+        return;
+    }
+    const auto code = static_cast<Opcode>(command.code);
+    if (code == Opcode::kCopy) {
+        (void)Store(command.params[1], static_cast<std::uint16_t>(source));
+        return;
+    }
+    if (code == Opcode::kOnes) {
+        (void)Store(command.params[1], static_cast<std::uint16_t>(std::popcount(source & 0xFFFF)));
+        return;
+    }
+    std::uint32_t location = 0;
+    if (!Location(command.params[1], &location)) {
+        return;
+    }
+    const std::uint32_t d = m_data[location];
+    std::uint32_t result = 0;
+    switch (code) {
+        case Opcode::kAdd:
+            result = d + source;
+            break;
+        case Opcode::kSub:
+            result = d - source;
+            break;
+        case Opcode::kAnd:
+            result = d & source;
+            break;
+        case Opcode::kOr:
+            result = d | source;
+            break;
+        case Opcode::kXor:
+            result = d ^ source;
+            break;
+        case Opcode::kLsr:
+            result = source >= 16 ? 0 : d >> source;
+            break;
+        case Opcode::kAsr: {
+            const auto signedValue = static_cast<std::int16_t>(d);
+            result = static_cast<std::uint16_t>(signedValue >> std::min<std::uint32_t>(source, 15));
+            break;
+        }
+        default:  // lsl, asl
+            result = source >= 16 ? 0 : d << source;
+            break;
+    }
+    (void)StoreAt(location, static_cast<std::uint16_t>(result));
+}
+
+// ---- Jumps and calls ----
+
+// jmp LABEL (also jmpc A B LABEL written without a comparison)
+void ScriptMachine::Jump(const Command& command) {
+    const Param& p1 = command.params[0];
+    const Param& p3 = command.params[2];
+    std::uint32_t target = 0;
+    if (JumpTarget(p1.kind != kKindLabel && p3.kind == kKindLabel ? p3 : p1, &target)) {
+        m_pc = target;
+    }
+}
+
+// jsr LABEL (also jsrc A B LABEL written without a comparison)
+void ScriptMachine::CallLabel(const Command& command) {
+    const Param& p1 = command.params[0];
+    const Param& p3 = command.params[2];
+    std::uint32_t target = 0;
+    if (JumpTarget(p1.kind != kKindLabel && p3.kind == kKindLabel ? p3 : p1, &target)) {
+        (void)Call(target);
+    }
+}
+
+// jmpc A OP B LABEL
+void ScriptMachine::JumpIf(const Command& command) {
+    Conditional(command, false);
+}
+
+// jsrc A OP B LABEL
+void ScriptMachine::CallIf(const Command& command) {
+    Conditional(command, true);
+}
+
+void ScriptMachine::Conditional(const Command& command, bool call) {
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    std::uint32_t target = 0;
+    if (!Value(command.params[0], &a) || !Value(command.params[1], &b)) {
+        return;
+    }
+    // The codes of each range run through the comparisons in the order of Condition.
+    const auto code = static_cast<Opcode>(command.code);
+    const auto after = [&command](Opcode first, Condition base) {
+        return static_cast<Condition>(static_cast<int>(base) + command.code - static_cast<int>(first));
+    };
+    Condition condition = after(Opcode::kCallIfXor, Condition::kXor);
+    if (code <= Opcode::kJumpIfNotXor) {
+        condition = after(Opcode::kJumpIfEqual, Condition::kEqual);
+    } else if (code <= Opcode::kCallIfOr) {
+        condition = after(Opcode::kCallIfEqual, Condition::kEqual);
+    }
+    if (!Holds(condition, a, b) || !JumpTarget(command.params[2], &target)) {
+        return;
+    }
+    if (call) {
+        (void)Call(target);
+    } else {
+        m_pc = target;
+    }
+}
+
+// return
+void ScriptMachine::ReturnFromCall(const Command& /*command*/) {
+    if (m_stack.empty()) {
+        Fail(kErrorStackUnderflow);
+        return;
+    }
+    m_pc = m_stack.back();
+    m_stack.pop_back();
+}
+
+// rfi: back where the interrupt came; a delay it interrupted goes on for what is left of it.
+void ScriptMachine::ReturnFromInterrupt(const Command& command) {
+    if (m_stack.empty()) {
+        Fail(kErrorStackUnderflow);
+        return;
+    }
+    ReturnFromCall(command);
+    m_timer.LeaveInterrupt();
+    if (std::exchange(m_delayInterrupted, false) && SteadyClock::now() < m_delayUntil) {
+        m_wait = Wait::kDelay;
+    }
+}
+
+// stop
+void ScriptMachine::StopScript(const Command& /*command*/) {
+    SendEnd(kEndFinished, m_current);
+    Stop();
+}
+
+// djnz DEST LABEL
+void ScriptMachine::DecrementAndJump(const Command& command) {
+    std::uint32_t location = 0;
+    if (!Location(command.params[0], &location)) {
+        return;
+    }
+    const auto left = static_cast<std::uint16_t>(m_data[location] - 1);
+    std::uint32_t target = 0;
+    if (StoreAt(location, left) && left != 0 && JumpTarget(command.params[1], &target)) {
+        m_pc = target;
+    }
+}
+
+// ---- Time ----
+
+// delay MILLISECONDS
+void ScriptMachine::Delay(const Command& command) {
+    std::uint32_t milliseconds = 0;
+    if (Value(command.params[0], &milliseconds)) {
+        StartDelay(std::chrono::microseconds(milliseconds) * 1000);
+    }
+}
+
+// microdelay MICROSECONDS
+void ScriptMachine::MicroDelay(const Command& command) {
+    std::uint32_t microseconds = 0;
+    if (Value(command.params[0], &microseconds)) {
+        StartDelay(std::chrono::microseconds(microseconds));
+    }
+}
+
+void ScriptMachine::StartDelay(std::chrono::microseconds duration) {
+    m_delayUntil = SteadyClock::now() + duration;
+    m_wait = Wait::kDelay;
+}
+
+// gettime DEST
+void ScriptMachine::GetTime(const Command& command) {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - m_started).count();
+    (void)Store(command.params[0], static_cast<std::uint16_t>(elapsed + m_timeOffsetMs));
+}
+
+// settime VALUE
+void ScriptMachine::SetTime(const Command& command) {
+    std::uint32_t value = 0;
+    if (Value(command.params[0], &value)) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - m_started).count();
+        m_timeOffsetMs = static_cast<std::int64_t>(value & 0xFFFF) - elapsed;
+    }
+}
+
+// settimer MILLISECONDS
+void ScriptMachine::SetTimer(const Command& command) {
+    std::uint32_t period = 0;
+    if (Value(command.params[0], &period)) {
+        m_timer.SetPeriod(period);
+    }
+}
+
+// starttimer
+void ScriptMachine::StartTimer(const Command& /*command*/) {
+    m_timer.Start(SteadyClock::now());
+}
+
+// stoptimer
+void ScriptMachine::StopTimer(const Command& /*command*/) {
+    m_timer.Stop();
+}
+
+// setvect NUMBER LABEL
+void ScriptMachine::SetVector(const Command& command) {
+    std::uint32_t number = 0;
+    std::uint32_t target = 0;
+    if (Value(command.params[0], &number) && JumpTarget(command.params[1], &target)) {
+        m_timer.SetVector(number, target);
+    }
+}
+
+// intson
+void ScriptMachine::InterruptsOn(const Command& /*command*/) {
+    m_timer.SetInterrupts(true);
+}
+
+// intsoff
+void ScriptMachine::InterruptsOff(const Command& /*command*/) {
+    m_timer.SetInterrupts(false);
+}
+
+// ---- Ports ----
+
+// port NUMBER
+void ScriptMachine::SelectPort(const Command& command) {
+    std::uint32_t port = 0;
+    if (Value(command.params[0], &port)) {
+        m_port = Lo(port);
+    }
+}
+
+// portr MASK: outputs as written, inputs at their levels
+void ScriptMachine::ReadPort(const Command& command) {
+    std::uint32_t mask = 0;
+    if (Port* port = SelectedPort(command, &mask); port != nullptr) {
+        const auto levels = static_cast<std::uint16_t>((port->value & ~port->config) |
+                                                       (m_firmware.InputLevels(m_port) & port->config));
+        m_portLatch = static_cast<std::uint16_t>(levels & mask);
+    }
+}
+
+// portw VALUE
+void ScriptMachine::WritePort(const Command& command) {
+    std::uint32_t value = 0;
+    if (Port* port = SelectedPort(command, &value); port != nullptr) {
+        const std::uint16_t before = port->value;
+        port->value = static_cast<std::uint16_t>(value);
+        m_firmware.PortWritten(m_port, before);
+    }
+}
+
+// portc CONFIGURATION
+void ScriptMachine::ConfigurePort(const Command& command) {
+    std::uint32_t configuration = 0;
+    if (Port* port = SelectedPort(command, &configuration); port != nullptr) {
+        port->config = static_cast<std::uint16_t>(configuration);
+    }
+}
+
+// getport DEST
+void ScriptMachine::GetPort(const Command& command) {
+    (void)Store(command.params[0], m_portLatch);
+}
+
+// ---- Debug output and the uplink ----
+
+// logon
+void ScriptMachine::LogOn(const Command& /*command*/) {
+    m_debugLog = true;
+}
+
+// logoff
+void ScriptMachine::LogOff(const Command& /*command*/) {
+    m_debugLog = false;
+}
+
+// waituplink BYTES
+void ScriptMachine::WaitUplink(const Command& command) {
+    std::uint32_t bytes = 0;
+    if (!Value(command.params[0], &bytes)) {
+        return;
+    }
+    if (bytes > kUplinkBufferBytes) {
+        Fail(kErrorUplinkSpace);
+        return;
+    }
+    m_uplinkNeed = bytes;
+    m_wait = Wait::kUplink;
+}
+
 // ---- The read file ----
 
 bool ScriptMachine::EnsureItem(bool* available) {
-    if (!m_readBuffer.empty()) {
+    if (m_readFile.Buffered() != 0) {
         *available = true;
         return true;
     }
-    if (m_readEnded || m_readConsumed >= m_readTotal) {
+    if (m_readFile.Exhausted()) {
         *available = false;
         return true;
     }
@@ -1004,22 +1218,19 @@ bool ScriptMachine::EnsureItem(bool* available) {
 // Asks the host for as many items as the file buffer has room for, and runs the command again once they
 // are in.
 void ScriptMachine::RequestItems() {
-    const std::uint32_t left = m_readTotal - std::min(m_readTotal, m_readConsumed);
-    const std::uint32_t buffered = static_cast<std::uint32_t>(m_readBuffer.size());
-    const std::uint32_t wanted = std::min<std::uint32_t>(
-        static_cast<std::uint32_t>(kFileBufferWords) - buffered, left - std::min(left, buffered));
+    const std::uint32_t wanted = m_readFile.Wanted();
     if (wanted == 0) {
         return;
     }
     Send({kFrame, kRequestReadItems, static_cast<std::uint8_t>(wanted >> 24),
           static_cast<std::uint8_t>(wanted >> 16), Hi(wanted), Lo(wanted)});
-    m_requested = wanted;
+    m_readFile.Requested(wanted);
     m_wait = Wait::kFileData;
     m_pc = m_current;
 }
 
 void ScriptMachine::FileRead(const Command& command, bool many) {
-    if (!m_readOpen) {
+    if (!m_readFile.IsOpen()) {
         Fail(kErrorPastEndOfFile);
         return;
     }
@@ -1038,9 +1249,7 @@ void ScriptMachine::FileRead(const Command& command, bool many) {
             Fail(kErrorPastEndOfFile);
             return;
         }
-        const std::uint16_t item = m_readBuffer.front();
-        m_readBuffer.pop_front();
-        ++m_readConsumed;
+        const std::uint16_t item = m_readFile.Take();
         const bool stored = many ? StoreAt(base + m_progress, item) : Store(command.params[0], item);
         if (!stored) {
             m_progress = 0;
@@ -1053,133 +1262,133 @@ void ScriptMachine::FileRead(const Command& command, bool many) {
 
 // ---- Static buffers ----
 
-void ScriptMachine::BufferCommand(const Command& command) {
-    const Param& p1 = command.params[0];
-    const Param& p2 = command.params[1];
-    const Param& p3 = command.params[2];
-    std::uint32_t a = 0;
-    std::uint32_t b = 0;
-    if (command.code == 0x50) {  // bufcfg SIZE0 [SIZE1]
-        if (!Value(p1, &a) || !Value(p2, &b)) {
-            return;
-        }
-        if (std::uint64_t{a} + b > kFileBufferWords) {
-            Fail(kErrorBufferAllocation);
-            return;
-        }
-        m_buffers = {};
-        m_buffers[0].words.assign(a, 0);
-        m_buffers[1].words.assign(b, 0);
+// bufcfg SIZE0 [SIZE1]
+void ScriptMachine::ConfigureBuffers(const Command& command) {
+    std::uint32_t size0 = 0;
+    std::uint32_t size1 = 0;
+    if (!Value(command.params[0], &size0) || !Value(command.params[1], &size1)) {
         return;
     }
-    if (!Value(p1, &a)) {
-        return;
+    if (!m_buffers.Configure(size0, size1)) {
+        Fail(kErrorBufferAllocation);
     }
-    StaticBuffer* buffer = BufferAt(a);
+}
+
+// bufopenr NUMBER [FILL]
+void ScriptMachine::OpenBufferForReading(const Command& command) {
+    StaticBuffer* buffer = BufferOf(command);
     if (buffer == nullptr) {
         return;
     }
-    switch (command.code) {
-        case 0x51:  // bufopenr NUMBER [FILL]
-            buffer->mode = BufferMode::kReading;
-            buffer->readPosition = 0;
-            if (Present(p2.kind)) {
-                (void)Store(p2, static_cast<std::uint16_t>(buffer->fill));
-            }
-            return;
-        case 0x52:  // bufopenw NUMBER [SIZE]
-            buffer->mode = BufferMode::kWriting;
-            buffer->fill = 0;
-            if (Present(p2.kind)) {
-                (void)Store(p2, static_cast<std::uint16_t>(buffer->words.size()));
-            }
-            return;
-        case 0x53: {  // bufread NUMBER DEST [COUNT]
-            std::uint32_t count = 1;
-            std::uint32_t location = 0;
-            if ((Present(p3.kind) && !Value(p3, &count)) || !Location(p2, &location)) {
-                return;
-            }
-            if (buffer->mode != BufferMode::kReading) {
-                Fail(kErrorBufferNotReading);
-                return;
-            }
-            for (std::uint32_t i = 0; i < count; ++i) {
-                if (buffer->readPosition >= buffer->fill) {
-                    Fail(kErrorBufferReadPastEnd);
-                    return;
-                }
-                if (!StoreAt(location + i, buffer->words[buffer->readPosition++])) {
-                    return;
-                }
-            }
-            return;
-        }
-        case 0x54: {  // bufwrite NUMBER SOURCE [COUNT]
-            std::uint32_t count = 1;
-            if (Present(p3.kind) && !Value(p3, &count)) {
-                return;
-            }
-            if (buffer->mode != BufferMode::kWriting) {
-                Fail(kErrorBufferNotWriting);
-                return;
-            }
-            std::uint32_t location = 0;
-            std::uint32_t constant = 0;
-            const bool fromMemory = IsMemory(p2.kind);
-            if (fromMemory ? !Location(p2, &location) : !Value(p2, &constant)) {
-                return;
-            }
-            for (std::uint32_t i = 0; i < count; ++i) {
-                if (buffer->fill >= buffer->words.size()) {
-                    Fail(kErrorBufferWritePastEnd);
-                    return;
-                }
-                if (fromMemory && location + i >= m_data.size()) {
-                    Fail(kErrorDataIndex);
-                    return;
-                }
-                buffer->words[buffer->fill++] =
-                    fromMemory ? m_data[location + i] : static_cast<std::uint16_t>(constant);
-            }
-            return;
-        }
-        case 0x56: {  // filetobuf NUMBER
-            if (!m_readOpen) {
-                Fail(kErrorPastEndOfFile);
-                return;
-            }
-            while (m_progress < buffer->words.size()) {
-                bool available = false;
-                if (!EnsureItem(&available)) {
-                    return;
-                }
-                if (!available) {
-                    break;
-                }
-                buffer->words[m_progress++] = m_readBuffer.front();
-                m_readBuffer.pop_front();
-                ++m_readConsumed;
-            }
-            buffer->fill = m_progress;
-            buffer->readPosition = 0;
-            buffer->mode = BufferMode::kReading;
-            m_progress = 0;
-            return;
-        }
-        default:
-            return;
+    buffer->OpenForReading();
+    if (Present(command.params[1].kind)) {
+        (void)Store(command.params[1], static_cast<std::uint16_t>(buffer->fill));
     }
+}
+
+// bufopenw NUMBER [SIZE]
+void ScriptMachine::OpenBufferForWriting(const Command& command) {
+    StaticBuffer* buffer = BufferOf(command);
+    if (buffer == nullptr) {
+        return;
+    }
+    buffer->OpenForWriting();
+    if (Present(command.params[1].kind)) {
+        (void)Store(command.params[1], static_cast<std::uint16_t>(buffer->words.size()));
+    }
+}
+
+// bufread NUMBER DEST [COUNT]
+void ScriptMachine::ReadBuffer(const Command& command) {
+    StaticBuffer* buffer = BufferOf(command);
+    if (buffer == nullptr) {
+        return;
+    }
+    const Param& p2 = command.params[1];
+    const Param& p3 = command.params[2];
+    std::uint32_t count = 1;
+    std::uint32_t location = 0;
+    if ((Present(p3.kind) && !Value(p3, &count)) || !Location(p2, &location)) {
+        return;
+    }
+    if (buffer->mode != StaticBuffer::Mode::kReading) {
+        Fail(kErrorBufferNotReading);
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!buffer->CanRead()) {
+            Fail(kErrorBufferReadPastEnd);
+            return;
+        }
+        if (!StoreAt(location + i, buffer->Read())) {
+            return;
+        }
+    }
+}
+
+// bufwrite NUMBER SOURCE [COUNT]
+void ScriptMachine::WriteBuffer(const Command& command) {
+    StaticBuffer* buffer = BufferOf(command);
+    if (buffer == nullptr) {
+        return;
+    }
+    const Param& p2 = command.params[1];
+    const Param& p3 = command.params[2];
+    std::uint32_t count = 1;
+    if (Present(p3.kind) && !Value(p3, &count)) {
+        return;
+    }
+    if (buffer->mode != StaticBuffer::Mode::kWriting) {
+        Fail(kErrorBufferNotWriting);
+        return;
+    }
+    std::uint32_t location = 0;
+    std::uint32_t constant = 0;
+    const bool fromMemory = IsMemory(p2.kind);
+    if (fromMemory ? !Location(p2, &location) : !Value(p2, &constant)) {
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!buffer->CanWrite()) {
+            Fail(kErrorBufferWritePastEnd);
+            return;
+        }
+        if (fromMemory && location + i >= m_data.size()) {
+            Fail(kErrorDataIndex);
+            return;
+        }
+        buffer->Write(fromMemory ? m_data[location + i] : static_cast<std::uint16_t>(constant));
+    }
+}
+
+// filetobuf NUMBER: the buffer filled from the read file (fewer words when the file ends), open for reading
+void ScriptMachine::FileToBuffer(const Command& command) {
+    StaticBuffer* buffer = BufferOf(command);
+    if (buffer == nullptr) {
+        return;
+    }
+    if (!m_readFile.IsOpen()) {
+        Fail(kErrorPastEndOfFile);
+        return;
+    }
+    while (m_progress < buffer->words.size()) {
+        bool available = false;
+        if (!EnsureItem(&available)) {
+            return;
+        }
+        if (!available) {
+            break;
+        }
+        buffer->words[m_progress++] = m_readFile.Take();
+    }
+    buffer->Loaded(m_progress);
+    m_progress = 0;
 }
 
 // buftofile NUMBER "format": the words written into the buffer go to the host in requests of at most 126
 // words, each answered with opcode 33 before the next.
-void ScriptMachine::SendBufferChunk(const Command& command) {
-    std::uint32_t number = 0;
-    if (!Value(command.params[0], &number)) {
-        return;
-    }
-    StaticBuffer* buffer = BufferAt(number);
+void ScriptMachine::BufferToFile(const Command& command) {
+    StaticBuffer* buffer = BufferOf(command);
     if (buffer == nullptr) {
         return;
     }

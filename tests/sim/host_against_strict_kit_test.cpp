@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,16 +112,32 @@ TEST_F(HostStartupTest, SkippedPausesLoseTheFirmware) {
 }
 
 // A boot loader that never answers shows the reset prompt; the user presses the button and the start-up
-// goes on.
-TEST_F(HostStartupTest, ResetButtonAnswersTheResetPrompt) {
+// goes on, also when the button puts stray bytes on the line (with the first poll and with the press).
+struct ResetButtonCase {
+    const char* name;
+    friend void PrintTo(const ResetButtonCase& c, std::ostream* os) { *os << c.name; }
+    int strayBytes;
+};
+
+class ResetButtonTest : public HostStartupTest, public ::testing::WithParamInterface<ResetButtonCase> {};
+
+TEST_P(ResetButtonTest, AnswersTheResetPrompt) {
     kitsim_set_boot_silent_polls(-1);
+    kitsim_set_stray_bytes(GetParam().strayBytes);
     EmulatedKitSession::Prepare(m_kit);
     m_startup.SetPollSleeper([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
     ASSERT_TRUE(Start(true));
     EXPECT_EQ(m_events, (std::vector<std::string>{"dialog", "ready"}));
     EXPECT_TRUE(m_report.messages.empty());
     EXPECT_EQ(kitsim_firmware_running(), 1);
+    EXPECT_EQ(kitsim_host_errors(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ResetButtonTest,
+                         ::testing::Values(ResetButtonCase{"QuietLine", 0},
+                                           ResetButtonCase{"ThreeStrayBytes", 3},
+                                           ResetButtonCase{"LongerThanTheAnswer", 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostStartupTest, UnreadableEepromEndsTheStartUp) {
     kitsim_set_eeprom_faults(1, 0);
@@ -149,6 +166,16 @@ TEST(ConsoleAgainstFaults, UnreadableEepromEndsTheProgram) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("Error - Reading FTDIs EEPROM"), std::string::npos) << run.err;
+}
+
+// Stray bytes ahead of the boot loader's first answer cost the poll one round; the program still starts.
+TEST(ConsoleAgainstFaults, StrayBytesWhileTheBootLoaderIsPolledStillStartTheProgram) {
+    const auto run = RunProgram({"--emulator", "console"}, "info\n", {"KITSIM_STRAY_BYTES=3"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "Name: KT5120; Variant: NV; KF3370 Version 2.3; Command Buffer Size: 4096 commands; Data "
+              "Buffer Size: "
+              "16384 words; File Buffer Size: 4096 words\n");
 }
 
 TEST(ConsoleAgainstFaults, UnpluggedKitEndsTheProgramWithTheCommunicationMessage) {
