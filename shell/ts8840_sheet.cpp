@@ -217,6 +217,9 @@ void CTS8840Sheet::BuildWindow() {
     // The resize rule alone sets the sheet's height, so the layout must not hold the window to the
     // largest page's minimum; the normal height is chosen so that every page fits its own class.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
+    // Measured once, while the pages still sit in the tabs themselves: the scroll areas they move into
+    // next hide their heights from the window's own minimum.
+    m_aroundPages = AroundPages();
     m_normalHeight = NormalHeight();
     const int minimumWidth = minimumSizeHint().width();
     WrapPagesInScrollAreas();
@@ -376,7 +379,7 @@ int CTS8840Sheet::NormalHeight() const {
         int& classNeed = IsTall(i) ? tallNeed : normalNeed;
         classNeed = std::max(classNeed, need);
     }
-    const int around = AroundPages();
+    const int around = m_aroundPages > 0 ? m_aroundPages : AroundPages();
     return std::max({kNormalHeight, around + normalNeed, around + tallNeed - kTallPageExtra});
 }
 
@@ -477,7 +480,7 @@ void CTS8840Sheet::AddDeviceTabs(std::vector<pagekit::DeviceTab> tabs) {
 }
 
 int CTS8840Sheet::NormalPageRoom() const {
-    return m_normalHeight - AroundPages();
+    return m_normalHeight - (m_aroundPages > 0 ? m_aroundPages : AroundPages());
 }
 
 void CTS8840Sheet::FitToPages() {
