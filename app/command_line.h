@@ -61,7 +61,8 @@ struct ConsoleLine {
 [[nodiscard]] ConsoleLine ParseConsoleLine(std::string_view line);
 
 // Starts the kit, then runs one command of the console's table per input line ("help" lists them).
-[[nodiscard]] int RunConsole(const GlobalOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunConsole(const GlobalOptions& options, std::istream& in, std::ostream& out,
+                             std::ostream& err);
 void PrintUsage(std::ostream& out);
 
 }  // namespace ts8840::app

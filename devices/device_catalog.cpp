@@ -73,7 +73,7 @@ std::shared_ptr<const PageDescription> DescribePage(std::string_view pageKey) {
         {C260Page02::kKey, &C260Page02::Describe}, {C260Page03::kKey, &C260Page03::Describe},
         {C520Page2::kKey, &C520Page2::Describe},   {C530Page2::kKey, &C530Page2::Describe},
         {C540Page1::kKey, &C540Page1::Describe},   {C540Page2::kKey, &C540Page2::Describe},
-        {C540Page3::kKey, &C540Page3::Describe}, {C610Page1::kKey, &C610Page1::Describe},
+        {C540Page3::kKey, &C540Page3::Describe},   {C610Page1::kKey, &C610Page1::Describe},
         {C610Page2::kKey, &C610Page2::Describe},   {C610Page3::kKey, &C610Page3::Describe},
         {C610Page4::kKey, &C610Page4::Describe},   {C610Page5::kKey, &C610Page5::Describe},
     };

@@ -40,8 +40,9 @@ AccessResult WriteRegisterText(CKitInterface& kit, const std::string& address, c
     }
     const auto addressValue = static_cast<std::uint8_t>(HexTextValue(address));
     const std::uint32_t dataValue = HexTextValue(data);
-    const bool sent = eightBit ? kit.WriteRegister8(addressValue, static_cast<std::uint8_t>(dataValue & 0xFF), header)
-                               : kit.WriteRegister16(addressValue, static_cast<std::uint16_t>(dataValue), header);
+    const bool sent =
+        eightBit ? kit.WriteRegister8(addressValue, static_cast<std::uint8_t>(dataValue & 0xFF), header)
+                 : kit.WriteRegister16(addressValue, static_cast<std::uint16_t>(dataValue), header);
     result.status = sent ? AccessStatus::kDone : AccessStatus::kKitFailed;
     return result;
 }

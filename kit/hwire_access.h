@@ -16,10 +16,10 @@ inline constexpr const char* kNullDataMessage = "Error - Null register data is n
 inline constexpr const char* kDataNotHexMessage = "Error - Register data must be hexadecimal";
 
 enum class AccessStatus {
-    kDone,           // the kit answered; readText holds the value for a read
-    kInvalidAddress, // message holds the validation text; nothing was sent
-    kInvalidData,    // message holds the validation text; nothing was sent
-    kKitFailed,      // the kit did not answer as expected
+    kDone,            // the kit answered; readText holds the value for a read
+    kInvalidAddress,  // message holds the validation text; nothing was sent
+    kInvalidData,     // message holds the validation text; nothing was sent
+    kKitFailed,       // the kit did not answer as expected
 };
 
 struct AccessResult {

@@ -19,9 +19,15 @@ struct ReceiveEvent::Impl {
 
 ReceiveEvent::ReceiveEvent() : m_impl(std::make_unique<Impl>()) {}
 ReceiveEvent::~ReceiveEvent() = default;
-void* ReceiveEvent::NativeHandle() { return m_impl->event; }
-void ReceiveEvent::Wait(int timeoutMs) { WaitForSingleObject(m_impl->event, static_cast<DWORD>(timeoutMs)); }
-void ReceiveEvent::Signal() { SetEvent(m_impl->event); }
+void* ReceiveEvent::NativeHandle() {
+    return m_impl->event;
+}
+void ReceiveEvent::Wait(int timeoutMs) {
+    WaitForSingleObject(m_impl->event, static_cast<DWORD>(timeoutMs));
+}
+void ReceiveEvent::Signal() {
+    SetEvent(m_impl->event);
+}
 #else
 struct ReceiveEvent::Impl {
     d2xx::EventHandle handle{};
@@ -38,7 +44,9 @@ struct ReceiveEvent::Impl {
 
 ReceiveEvent::ReceiveEvent() : m_impl(std::make_unique<Impl>()) {}
 ReceiveEvent::~ReceiveEvent() = default;
-void* ReceiveEvent::NativeHandle() { return &m_impl->handle; }
+void* ReceiveEvent::NativeHandle() {
+    return &m_impl->handle;
+}
 
 void ReceiveEvent::Wait(int timeoutMs) {
     timespec deadline{};

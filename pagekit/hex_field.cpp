@@ -22,7 +22,9 @@ QValidator::State CapitalsValidator::validate(QString& input, int& position) con
     return Acceptable;
 }
 
-void CapitalsValidator::fixup(QString& input) const { ToCapitals(input); }
+void CapitalsValidator::fixup(QString& input) const {
+    ToCapitals(input);
+}
 
 void ConfigureHexField(QLineEdit* edit, int maxLength) {
     edit->setAlignment(Qt::AlignHCenter);

@@ -9,7 +9,8 @@ format=${CLANG_FORMAT:-clang-format}
 if [[ $# -gt 0 ]]; then
     files=("$@")
 else
-    mapfile -t files < <(git ls-files -- '*.h' '*.hpp' '*.cpp' '*.cc')
+    # examples/ holds function image files that are C-like data, not code of the program.
+    mapfile -t files < <(git ls-files -- '*.h' '*.hpp' '*.cpp' '*.cc' ':!:examples/*')
 fi
 if [[ ${#files[@]} -eq 0 ]]; then
     exit 0

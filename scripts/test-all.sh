@@ -6,6 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TS8840_BUILD_DIR:-$root/build}
 "$root/scripts/setup-deps.sh"
+# The layout of every C++ file follows .clang-format (a difference fails the run here, before the build).
+"$root/scripts/check-format.sh"
 "$root/scripts/build.sh"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2 --timeout 600)
 # The end-to-end host tests once more at the kit's real speed: bytes at the line speed with the bridge's
@@ -13,7 +15,8 @@ build=${TS8840_BUILD_DIR:-$root/build}
 (cd "$build" && KITSIM_WIRE_MODEL=1 KITSIM_VIRTUAL_CLOCK=0 KITSIM_TIMEOUT_SCALE=0.2 QT_QPA_PLATFORM=offscreen \
   ctest --output-on-failure -j 2 --timeout 600 -L real_speed)
 if [ "${TS8840_SKIP_FUZZ:-0}" != "1" ] && [ -d "$root/fuzz" ]; then
-  "$root/scripts/fuzz-short.sh"
+  # 30 s a target keeps the whole run well under half an hour on a fresh 2-core machine.
+  TS8840_FUZZ_SECONDS=${TS8840_FUZZ_SECONDS:-30} "$root/scripts/fuzz-short.sh"
 fi
 
 # The threads that matter (the boot-loader poll, the receive notification, the script runner and the kit's

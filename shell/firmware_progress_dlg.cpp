@@ -15,7 +15,9 @@ constexpr int kBarWidth = 300;
 
 // The download blocks the user-interface thread; let the dialog appear and repaint, but take no
 // clicks or keys, so no other kit command can start in the middle of it.
-void Repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void Repaint() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace
 
@@ -36,13 +38,21 @@ void CFirmwareProgressDlg::Create() {
     Repaint();
 }
 
-void CFirmwareProgressDlg::SetRange(int low, int high) { m_bar->setRange(low, high); }
+void CFirmwareProgressDlg::SetRange(int low, int high) {
+    m_bar->setRange(low, high);
+}
 
-void CFirmwareProgressDlg::SetStep(int step) { m_step = step; }
+void CFirmwareProgressDlg::SetStep(int step) {
+    m_step = step;
+}
 
-void CFirmwareProgressDlg::StepIt() { Show(m_bar->value() + m_step); }
+void CFirmwareProgressDlg::StepIt() {
+    Show(m_bar->value() + m_step);
+}
 
-void CFirmwareProgressDlg::SetPos(int pos) { Show(pos); }
+void CFirmwareProgressDlg::SetPos(int pos) {
+    Show(pos);
+}
 
 void CFirmwareProgressDlg::Show(int pos) {
     pos = std::clamp(pos, m_bar->minimum(), m_bar->maximum());
@@ -51,6 +61,8 @@ void CFirmwareProgressDlg::Show(int pos) {
     Repaint();
 }
 
-void CFirmwareProgressDlg::Destroy() { hide(); }
+void CFirmwareProgressDlg::Destroy() {
+    hide();
+}
 
 }  // namespace ts8840::shell

@@ -33,8 +33,12 @@ CHardwareResetDlg::CHardwareResetDlg(pagekit::UiServices& ui, QWidget* parent) :
     connect(m_abort, &QPushButton::clicked, this, &CHardwareResetDlg::OnAbort);
 }
 
-void CHardwareResetDlg::reject() { OnAbort(); }
+void CHardwareResetDlg::reject() {
+    OnAbort();
+}
 
-void CHardwareResetDlg::OnAbort() { m_ui.RequestQuit(); }
+void CHardwareResetDlg::OnAbort() {
+    m_ui.RequestQuit();
+}
 
 }  // namespace ts8840::shell

@@ -27,7 +27,9 @@ SheetHarness::SheetHarness(const SheetHarnessOptions& options, pagekit::SheetPag
     });
 }
 
-SheetHarness::~SheetHarness() { m_sheet.reset(); }
+SheetHarness::~SheetHarness() {
+    m_sheet.reset();
+}
 
 bool SheetHarness::Start() {
     if (!m_sheet->Start()) {
@@ -42,6 +44,8 @@ bool SheetHarness::WaitForStartup(int timeoutMs) {
     return m_finished && m_started;
 }
 
-bool SheetHarness::StartAndWait(int timeoutMs) { return Start() && WaitForStartup(timeoutMs); }
+bool SheetHarness::StartAndWait(int timeoutMs) {
+    return Start() && WaitForStartup(timeoutMs);
+}
 
 }  // namespace ts8840::shell

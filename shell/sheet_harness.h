@@ -17,8 +17,8 @@
 namespace ts8840::shell {
 
 struct SheetHarnessOptions {
-    std::string libraryPath;        // the bridge library (the emulated kit's file in the tests)
-    std::string firmwareFolder;     // where the firmware file lies; empty: beside the test program
+    std::string libraryPath;     // the bridge library (the emulated kit's file in the tests)
+    std::string firmwareFolder;  // where the firmware file lies; empty: beside the test program
     // The firmware download's pauses; the tests pass one that moves the emulated kit's clock instead of
     // waiting. Empty: real pauses.
     std::function<void(int ms)> loaderSleeper;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kit/boot_loader_thread.h"
@@ -187,7 +187,7 @@ private:
     std::vector<pagekit::RegisterNameLookup> m_nameLookups;
     std::uint8_t m_headerNumber = 1;
     int m_previousPage = 0;
-    int m_aroundPages = 0;  // the window's height around its pages: menu, tab bar, buttons, status bar
+    int m_aroundPages = 0;   // the window's height around its pages: menu, tab bar, buttons, status bar
     int m_normalHeight = 0;  // the sheet's height with a normal page showing, at the least
     std::vector<std::function<void()>> m_optionsAccepted;
 

@@ -26,8 +26,8 @@ enum class ChipKind {
     kPll,  // the PLL device: 20-bit registers, lock-detect lines, reset line, reload from its serial memory
 };
 
-// "plain", "qx210", "qx215", "qx340", "qx250", "qx260", "qx520", "qx530", "qx540" or "pll" (either case); nullopt
-// for anything else.
+// "plain", "qx210", "qx215", "qx340", "qx250", "qx260", "qx520", "qx530", "qx540" or "pll" (either case);
+// nullopt for anything else.
 [[nodiscard]] std::optional<ChipKind> ChipKindOf(std::string_view name);
 
 // The reference frequency on the board and the VCO range in which the QX210's PLL locks.

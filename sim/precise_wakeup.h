@@ -6,13 +6,13 @@
 namespace ts8840::sim {
 
 class PreciseWakeup {
-  public:
+public:
     PreciseWakeup();
     ~PreciseWakeup();
     PreciseWakeup(const PreciseWakeup&) = delete;
     PreciseWakeup& operator=(const PreciseWakeup&) = delete;
 
-  private:
+private:
     long m_previousSlack = -1;
 };
 

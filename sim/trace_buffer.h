@@ -26,7 +26,7 @@ inline constexpr std::size_t kTraceWireBytes = 12;
 [[nodiscard]] std::array<std::uint8_t, kTraceWireBytes> EncodeTraceEntry(const TraceEntry& entry);
 
 class TraceBuffer {
-  public:
+public:
     static constexpr std::uint32_t kCapacity = 131072;
 
     // Appends the newest record; when full, the oldest is dropped.
@@ -36,7 +36,7 @@ class TraceBuffer {
     // Record at index (0 = newest); false past the oldest.
     [[nodiscard]] bool Get(std::uint64_t index, TraceEntry* entry) const;
 
-  private:
+private:
     std::vector<TraceEntry> m_ring;  // grows to kCapacity, then wraps
     std::uint32_t m_next = 0;        // slot of the next record
     std::uint32_t m_count = 0;

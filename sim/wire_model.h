@@ -19,7 +19,7 @@ namespace ts8840::sim {
                                              int bitsPerByte, std::uint32_t baud, std::int64_t latencyNs);
 
 class WireModel {
-  public:
+public:
     // The bridge hands data to the host in USB packets of this many bytes; a full one goes at once.
     static constexpr std::size_t kPacketBytes = 62;
 
@@ -44,7 +44,7 @@ class WireModel {
     // When the kit's line has sent every chunk given so far.
     [[nodiscard]] std::int64_t KitLineFreeNs() const { return m_kitLineFreeNs; }
 
-  private:
+private:
     std::int64_t m_hostLineFreeNs = 0;
     std::int64_t m_kitLineFreeNs = 0;
     std::int64_t m_lastDeliveryNs = 0;

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "kit/kit_interface.h"
 #include "kit/hwire_access.h"
+#include "kit/kit_interface.h"
 #include "tools/register_row.h"
 
 namespace ts8840::tools {

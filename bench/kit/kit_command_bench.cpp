@@ -48,9 +48,8 @@ void BM_WriteRegister8_WireModelOn(benchmark::State& state) {
         }
     }
     state.counters["modelled_min_us"] = minimumUs;
-    state.counters["ratio"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * minimumUs * 1e-6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ratio"] = benchmark::Counter(static_cast<double>(state.iterations()) * minimumUs * 1e-6,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     kitsim_set_wire_model(0, 0);
 }
 // Other work on the machine shows as outliers in a mean, so the median of repetitions is the figure.

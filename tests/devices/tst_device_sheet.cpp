@@ -234,8 +234,8 @@ void TestDeviceSheet::chooserOffersChipsWithPages() {
             // The generic page, or a page of its own (the PLL device's grids) that the sheet drives alike.
             QVERIFY(dynamic_cast<ts8840::pagekit::IRegisterPage*>(harness->Sheet().Page(i)) != nullptr);
             tabs->setCurrentIndex(i);
-            QVERIFY(harness->Sheet().Page(i)->grab().save(
-                QStringLiteral(TS8840_ARTIFACT_DIR "/device_%1.png").arg(harness->Sheet().Page(i)->objectName())));
+            QVERIFY(harness->Sheet().Page(i)->grab().save(QStringLiteral(TS8840_ARTIFACT_DIR "/device_%1.png")
+                                                              .arg(harness->Sheet().Page(i)->objectName())));
         }
     }
     QCOMPARE(harness->Ui().MessageTexts(), QStringList());

@@ -26,12 +26,13 @@ TEST_P(HexTextTest, ChecksAndConverts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HexTextTest,
-    ::testing::Values(HexCase{"Empty", "", true, 0x0}, HexCase{"Digits", "1234", true, 0x1234},
-                      HexCase{"Capitals", "ABCDEF", true, 0xABCDEF},
-                      // lower case is refused by the check but still has its ordinary value
-                      HexCase{"LowerCase", "1f", false, 0x1F}, HexCase{"LowerCaseMixed", "aB", false, 0xAB},
-                      // other characters are not refused by the conversion: 'G' folds to 16 & 15 = 0, ' ' to -16 & 15 = 0
-                      HexCase{"LetterG", "G", false, 0x0}, HexCase{"Space", "1 2", false, 0x102}),
+    ::testing::Values(
+        HexCase{"Empty", "", true, 0x0}, HexCase{"Digits", "1234", true, 0x1234},
+        HexCase{"Capitals", "ABCDEF", true, 0xABCDEF},
+        // lower case is refused by the check but still has its ordinary value
+        HexCase{"LowerCase", "1f", false, 0x1F}, HexCase{"LowerCaseMixed", "aB", false, 0xAB},
+        // other characters are not refused by the conversion: 'G' folds to 16 & 15 = 0, ' ' to -16 & 15 = 0
+        HexCase{"LetterG", "G", false, 0x0}, HexCase{"Space", "1 2", false, 0x102}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HexTextPadding, PadsToTheRegisterWidth) {

@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -162,7 +161,8 @@ protected:
         const std::size_t sent = EmulatedKitSession::HostBytes().size();
         m_replier = std::thread([bytes, sent] {
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (EmulatedKitSession::HostBytes().size() == sent && std::chrono::steady_clock::now() < give_up) {
+            while (EmulatedKitSession::HostBytes().size() == sent &&
+                   std::chrono::steady_clock::now() < give_up) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
             kitsim_inject(bytes.data(), bytes.size());

@@ -15,7 +15,7 @@ using testing::TempFolder;
 
 // Runs the command inside a temporary folder, where it writes its debug listing.
 class CompileCommandTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Path());

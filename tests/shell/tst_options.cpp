@@ -41,7 +41,9 @@ QByteArray UserArea() {
 }
 
 // The kit stops answering from its next command on.
-void SilenceKit() { kitsim_set_stop_after(kitsim_commands_seen()); }
+void SilenceKit() {
+    kitsim_set_stop_after(kitsim_commands_seen());
+}
 
 }  // namespace
 

@@ -2,13 +2,13 @@
 #include "tests/support/run_program.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace ts8840::testing {
 
@@ -37,12 +37,15 @@ std::atomic<int> g_runs{0};
 
 }  // namespace
 
-std::string ProgramPath() { return TS8840_PROGRAM_PATH; }
+std::string ProgramPath() {
+    return TS8840_PROGRAM_PATH;
+}
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& input,
                       const std::vector<std::string>& env) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("ts8840_run_" + std::to_string(getpid()) + "_" + std::to_string(g_runs++));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("ts8840_run_" + std::to_string(getpid()) + "_" + std::to_string(g_runs++));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "in", std::ios::binary) << input;
     std::string command = "cd " + Quote(folder.string()) + " && env";

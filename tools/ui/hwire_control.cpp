@@ -12,13 +12,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "kit/hwire_access.h"
 #include "pagekit/communication_failure.h"
 #include "pagekit/header_choice.h"
 #include "pagekit/hex_field.h"
 #include "pagekit/page_text.h"
 #include "pagekit/sheet_services.h"
 #include "pagekit/ui_services.h"
-#include "kit/hwire_access.h"
 
 namespace ts8840::tools {
 
@@ -137,7 +137,7 @@ void CHWIREControl::ShowResult(const kit::AccessResult& result) {
 void CHWIREControl::OnWrite() {
     const kit::AccessResult result =
         kit::WriteRegisterText(m_sheet.Kit(), m_writeAddress->text().toStdString(),
-                          m_writeData->text().toStdString(), m_write8->isChecked(), m_headers->Header());
+                               m_writeData->text().toStdString(), m_write8->isChecked(), m_headers->Header());
     if (result.status == kit::AccessStatus::kDone) {
         const int bits = m_write8->isChecked() ? 8 : 16;
         m_sheet.ShowStatus(Text(kWroteStatus)
@@ -150,7 +150,7 @@ void CHWIREControl::OnWrite() {
 
 void CHWIREControl::OnRead() {
     const kit::AccessResult result = kit::ReadRegisterText(m_sheet.Kit(), m_readAddress->text().toStdString(),
-                                                 m_read8->isChecked(), m_headers->Header());
+                                                           m_read8->isChecked(), m_headers->Header());
     if (result.status == kit::AccessStatus::kDone) {
         m_readData->setText(QString::fromStdString(result.readText));
         m_sheet.ShowStatus(
