@@ -124,7 +124,7 @@ RunOutcome ScriptSession::Run() {
         SetControls(controls);
         return RunOutcome::kTooLarge;
     }
-    if (!Download()) {
+    if (!m_view.RunDownload([this] { return Download(); })) {
         CommunicationFailure();
         return RunOutcome::kKitFailed;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -52,6 +53,10 @@ public:
                                                                  const std::string& text) = 0;
     // The pauses of a run (before it, after the first command, while an abort settles).
     virtual void Pause(int milliseconds) = 0;
+    // Runs the script's download (its frames, pauses and the check after it; nothing else of the view is
+    // called meanwhile) and returns its result. A window runs it on a worker while it repaints: the
+    // largest script takes half a second at the line speed.
+    [[nodiscard]] virtual bool RunDownload(const std::function<bool()>& download) { return download(); }
 };
 
 enum class RunOutcome { kStarted, kBusy, kOpenFailed, kCompileErrors, kTooLarge, kKitFailed };

@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TS8840_BUILD_DIR:-$root/build}
 out=$build/artifacts/window_e2e
-display=:${TS8840_E2E_DISPLAY:-87}
+display=:${TS8840_E2E_DISPLAY:-}
 screen_height=1000
 title="Target Device Setup and Operation"
 convert_tool=$(command -v convert-im6.q16 || command -v convert)
@@ -23,8 +23,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1600x${screen_height}x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
+if [ -n "${TS8840_E2E_DISPLAY:-}" ]; then
+  Xvfb "$display" -screen 0 1600x${screen_height}x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+else
+  # A display number no other X server holds, so that two runs at once (two builds) cannot meet.
+  Xvfb -displayfd 3 -screen 0 1600x${screen_height}x24 -nolisten tcp 3>"$config/display" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$config/display" ] && break; sleep 0.1; done
+  display=":$(tr -d '[:space:]' <"$config/display")"
+fi
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &

@@ -19,6 +19,7 @@
 
 #include "kit/startup_sequence.h"
 #include "pagekit/communication_failure.h"
+#include "pagekit/page_job.h"
 #include "pagekit/page_text.h"
 #include "pagekit/save_file.h"
 #include "pagekit/sheet_services.h"
@@ -146,6 +147,7 @@ CScript::CScript(pagekit::ISheetServices& sheet, QWidget* parent) : QWidget(pare
 
     IScriptSessionView& view = *this;
     IScriptRunnerEvents& events = *this;
+    m_downloadJob = new pagekit::PageJob(this);
     m_session = std::make_unique<ScriptSession>(m_sheet.Kit(), view, events);
     m_model = new ScriptResultsModel(m_session->Results(), this);
     m_results->setModel(m_model);
@@ -429,6 +431,19 @@ void CScript::Pause(int milliseconds) {
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
+}
+
+bool CScript::RunDownload(const std::function<bool()>& download) {
+    // The kit serves one thread at a time: nothing else may use it while the frames go out.
+    m_sheet.SetKitWorkerActive(true);
+    setEnabled(false);
+    bool sent = false;
+    if (!m_downloadJob->RunAndWait([&sent, &download] { sent = download(); })) {
+        sent = download();
+    }
+    setEnabled(true);
+    m_sheet.SetKitWorkerActive(false);
+    return sent;
 }
 
 void CScript::Post(const ScriptMessage& message) {

@@ -22,7 +22,8 @@ class QPushButton;
 
 namespace ts8840::pagekit {
 class ISheetServices;
-}
+class PageJob;
+}  // namespace ts8840::pagekit
 
 namespace ts8840::script {
 
@@ -96,6 +97,7 @@ private:
     YesNoAnswer ScriptYesNo(const std::string& prompt) override;
     std::optional<std::string> ScriptEntry(const std::string& prompt, const std::string& text) override;
     void Pause(int milliseconds) override;
+    [[nodiscard]] bool RunDownload(const std::function<bool()>& download) override;
     // IScriptRunnerEvents: called on the runner's thread.
     void Post(const ScriptMessage& message) override;
 
@@ -117,6 +119,8 @@ private:
     QTimer m_refresh;
 
     // Last: it goes first, stopping a running script while the widgets still exist.
+    // Runs the download off the window's thread; before the session, which it outlives.
+    pagekit::PageJob* m_downloadJob = nullptr;
     std::unique_ptr<ScriptSession> m_session;
 };
 

@@ -158,6 +158,7 @@ private slots:
     void aKitLostWhileItsScriptWaitsIsACommunicationFailure();
     void compileErrorsAreListed();
     void scriptTooLarge();
+    void theWindowGoesOnWhileALargeScriptGoesDown();
     void scriptThatCannotBeOpened();
     void dataFileThatCannotBeOpened();
     void resultsKeepTheNewest500Lines();
@@ -502,6 +503,33 @@ void TestScript::scriptTooLarge() {
     QVERIFY(RunToEnd());
     QCOMPARE(Results(), QStringList{"Error Script too large"});
     QVERIFY(Page()->SaveButton()->isEnabled());
+}
+
+// 4000 commands take half a second on the wire: the download runs off the window's thread, so a timer of
+// the window fires meanwhile, and the run then goes on as ever.
+void TestScript::theWindowGoesOnWhileALargeScriptGoesDown() {
+    std::string source = "x word 0\n";
+    for (int i = 0; i < 4000; ++i) {
+        source += " copy 1 x\n";
+    }
+    source += " disp \"done %d\" x\n stop\n";
+    Choose(WriteScript("long.ksc", source));
+    kitsim_set_wire_model(1, -1);
+    int ticks = 0;
+    bool sawDownload = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        sawDownload |= !Page()->isEnabled();
+    });
+    timer.start(5);
+    QVERIFY(RunToEnd());
+    timer.stop();
+    QVERIFY(sawDownload);
+    QVERIFY(ticks > 0);
+    QCOMPARE(Results(), (QStringList{"Script running...", "done 1", "Script finished"}));
+    QVERIFY(Page()->isEnabled());
+    QCOMPARE(MessageTexts(), QStringList());
 }
 
 void TestScript::scriptThatCannotBeOpened() {
