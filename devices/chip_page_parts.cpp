@@ -64,13 +64,14 @@ FieldDescription InvertedCheck(const char* label, const char* group, std::uint8_
 }
 
 FieldDescription List(const char* label, const char* group, std::uint8_t address, std::uint8_t lowBit,
-                      std::uint8_t width, std::vector<ListItem> items) {
+                      std::uint8_t width, std::vector<ListItem> items, UnmatchedCode unmatched) {
     FieldDescription field;
     field.label = label;
     field.kind = FieldKind::kList;
     field.group = group;
     field.spans = {{address, lowBit, width, 0}};
     field.items = std::move(items);
+    field.unmatched = unmatched;
     return field;
 }
 

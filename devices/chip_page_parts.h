@@ -20,7 +20,8 @@ namespace ts8840::devices::parts {
 [[nodiscard]] FieldDescription InvertedCheck(const char* label, const char* group, std::uint8_t address,
                                              std::uint8_t bit);
 [[nodiscard]] FieldDescription List(const char* label, const char* group, std::uint8_t address,
-                                    std::uint8_t lowBit, std::uint8_t width, std::vector<ListItem> items);
+                                    std::uint8_t lowBit, std::uint8_t width, std::vector<ListItem> items,
+                                    UnmatchedCode unmatched = UnmatchedCode::kShowFirstItem);
 // Items whose codes are their indexes.
 [[nodiscard]] std::vector<ListItem> Items(std::initializer_list<const char*> texts);
 // A slider over `width` bits from `lowBit` whose edit shows the position ("%d").

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "devices/chip_page_parts.h"
 #include "devices/page_model.h"
 #include "devices/pll_calculators.h"
 #include "devices/pll_memory.h"
@@ -18,6 +19,10 @@
 namespace ts8840::devices {
 
 namespace {
+
+using parts::ActionButton;
+using parts::Check;
+using parts::WriteButton;
 
 // ---- Texts of the pages ----
 
@@ -170,15 +175,6 @@ std::string Printf(const char* format, int a, int b = 0) {
     return buffer;
 }
 
-FieldDescription Check(const char* label, const char* group, std::uint8_t address, std::uint8_t bit) {
-    FieldDescription field;
-    field.label = label;
-    field.kind = FieldKind::kCheckBox;
-    field.group = group;
-    field.spans = {{address, bit, 1, 0}};
-    return field;
-}
-
 FieldDescription List(const std::string& label, const char* group, std::vector<ListItem> items) {
     FieldDescription field;
     field.label = label;
@@ -245,23 +241,6 @@ RegisterDescription PllRegister(std::uint8_t address, const char* group, const c
     reg.writeButton = button;
     reg.defaultValue = defaultValue;
     return reg;
-}
-
-ButtonDescription WriteButton(const char* label, const char* group, std::vector<std::uint8_t> writes) {
-    ButtonDescription button;
-    button.label = label;
-    button.group = group;
-    button.writes = std::move(writes);
-    return button;
-}
-
-ButtonDescription ActionButton(const char* label, const char* group,
-                               std::function<ActionResult(CPageModel&)> action) {
-    ButtonDescription button;
-    button.label = label;
-    button.group = group;
-    button.action = std::move(action);
-    return button;
 }
 
 // ---- Shared helpers ----

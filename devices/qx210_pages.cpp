@@ -5,12 +5,20 @@
 #include <cmath>
 #include <string>
 
+#include "devices/chip_page_parts.h"
 #include "devices/page_model.h"
 #include "kit/hex_text.h"
 
 namespace ts8840::devices {
 
 namespace {
+
+using parts::ActionButton;
+using parts::Check;
+using parts::Items;
+using parts::List;
+using parts::Register;
+using parts::WriteButton;
 
 // Page texts, as the dialogs show them.
 constexpr const char* kPage1Title = "QX210\\QX215 (1)";
@@ -63,38 +71,6 @@ constexpr double kMaxN = 32767.0;
 constexpr int kVgaStepDb = 6;
 constexpr int kVgaMaxCode = 8;
 
-FieldDescription Check(const char* label, const char* group, std::uint8_t address, std::uint8_t bit) {
-    FieldDescription field;
-    field.label = label;
-    field.kind = FieldKind::kCheckBox;
-    field.group = group;
-    field.spans = {{address, bit, 1, 0}};
-    return field;
-}
-
-FieldDescription List(const char* label, const char* group, std::uint8_t address, std::uint8_t lowBit,
-                      std::uint8_t width, std::vector<ListItem> items,
-                      UnmatchedCode unmatched = UnmatchedCode::kShowFirstItem) {
-    FieldDescription field;
-    field.label = label;
-    field.kind = FieldKind::kList;
-    field.group = group;
-    field.spans = {{address, lowBit, width, 0}};
-    field.items = std::move(items);
-    field.unmatched = unmatched;
-    return field;
-}
-
-// Items whose codes are their indexes.
-std::vector<ListItem> Items(std::initializer_list<const char*> texts) {
-    std::vector<ListItem> items;
-    std::uint32_t code = 0;
-    for (const char* text : texts) {
-        items.push_back({text, code++});
-    }
-    return items;
-}
-
 FieldDescription Frequency(const char* label, const char* unit, const char* defaultText) {
     FieldDescription field;
     field.label = label;
@@ -139,34 +115,6 @@ FieldDescription Display(const char* label, std::uint8_t address, const char* bu
     field.readback.format = "%02X";
     field.readback.readButton = button;
     return field;
-}
-
-RegisterDescription Register(std::uint8_t address, const char* group, const char* button,
-                             std::uint32_t defaultValue, const char* invalidMessage = "") {
-    RegisterDescription reg;
-    reg.address = address;
-    reg.group = group;
-    reg.writeButton = button;
-    reg.defaultValue = defaultValue;
-    reg.invalidMessage = invalidMessage;
-    return reg;
-}
-
-ButtonDescription WriteButton(const char* label, const char* group, std::vector<std::uint8_t> writes) {
-    ButtonDescription button;
-    button.label = label;
-    button.group = group;
-    button.writes = std::move(writes);
-    return button;
-}
-
-ButtonDescription ActionButton(const char* label, const char* group,
-                               std::function<ActionResult(CPageModel&)> action) {
-    ButtonDescription button;
-    button.label = label;
-    button.group = group;
-    button.action = std::move(action);
-    return button;
 }
 
 // The read buttons of every display, in display order.
