@@ -420,6 +420,12 @@ void CTS8840Sheet::SetDeviceChoices(pagekit::DeviceChoices choices) {
     m_deviceMenu->menuAction()->setVisible(!m_deviceChoices.chips.empty());
     m_chip.clear();
     ChooseDevice(m_settings.value(Text(kChipSetting)).toString().toStdString());
+    // The remembered tab may be one of the chip's pages, which did not exist when the window was restored.
+    bool ok = false;
+    const int tab = m_settings.value(Text(kTabKey)).toInt(&ok);
+    if (ok && tab >= static_cast<int>(m_pageList.size()) && tab < m_tabs->count()) {
+        m_tabs->setCurrentIndex(tab);
+    }
 }
 
 void CTS8840Sheet::ChooseDevice(const std::string& chipKey) {

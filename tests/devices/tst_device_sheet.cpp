@@ -127,10 +127,13 @@ QStringList TabTitles(const QTabWidget* tabs) {
 
 // A sheet of the program's pages with the device chooser, started on the emulated kit; settings may be
 // given before the chooser reads them.
-std::unique_ptr<SheetHarness> StartSheet(const QString& rememberedChip = {}) {
+std::unique_ptr<SheetHarness> StartSheet(const QString& rememberedChip = {}, int rememberedTab = -1) {
     auto harness = std::make_unique<SheetHarness>(OnEmulator(), StandardPages());
     if (!rememberedChip.isEmpty()) {
         harness->Settings().setValue(QStringLiteral("Devices/Chip"), rememberedChip);
+    }
+    if (rememberedTab >= 0) {
+        harness->Settings().setValue(QStringLiteral("Window/Tab"), rememberedTab);
     }
     harness->Sheet().SetDeviceChoices(ts8840::devices::ui::DeviceChoices());
     if (!harness->StartAndWait()) {
@@ -291,8 +294,16 @@ void TestDeviceSheet::choiceIsRemembered() {
     // The sheet opens on its first page as always.
     QCOMPARE(harness->Sheet().Tabs()->currentIndex(), 0);
 
-    // A chip that is unknown (or no longer offered) gives none.
+    // The last active tab comes back with its chip's pages, a device page too.
     harness.reset();
+    kitsim_reset();
+    auto again = StartSheet(QStringLiteral("qx210"), 7);
+    QVERIFY(again);
+    QCOMPARE(again->Sheet().Tabs()->currentIndex(), 7);
+    QVERIFY(again->Sheet().WriteAllButton()->isVisible());
+
+    // A chip that is unknown (or no longer offered) gives none.
+    again.reset();
     kitsim_reset();
     auto other = StartSheet(QStringLiteral("qx999"));
     QVERIFY(other);
