@@ -98,7 +98,7 @@ std::string FormatNumber(const std::string& format, double value) {
     return buffer;
 }
 
-std::uint32_t SliderCode(const SliderSpec& slider, int position) {
+std::uint32_t SliderCode(const SliderSetup& slider, int position) {
     const int clamped = std::clamp(position, slider.minimum, slider.maximum);
     const auto offset = static_cast<std::size_t>(clamped - slider.minimum);
     if (offset < slider.positionCodes.size()) {
@@ -107,7 +107,7 @@ std::uint32_t SliderCode(const SliderSpec& slider, int position) {
     return static_cast<std::uint32_t>(clamped);
 }
 
-int SliderPositionOfCode(const SliderSpec& slider, std::uint32_t code) {
+int SliderPositionOfCode(const SliderSetup& slider, std::uint32_t code) {
     if (slider.positionOfCode) {
         return std::clamp(slider.positionOfCode(code), slider.minimum, slider.maximum);
     }
@@ -122,13 +122,13 @@ int SliderPositionOfCode(const SliderSpec& slider, std::uint32_t code) {
     return std::clamp(static_cast<int>(code), slider.minimum, slider.maximum);
 }
 
-std::string SliderText(const SliderSpec& slider, int position, bool decomposed) {
+std::string SliderText(const SliderSetup& slider, int position, bool decomposed) {
     const std::string& format =
         decomposed && !slider.decomposeFormat.empty() ? slider.decomposeFormat : slider.textFormat;
     return FormatNumber(format, (position + slider.valueOffset) * slider.scale);
 }
 
-std::optional<int> SliderPositionOfText(const SliderSpec& slider, std::string_view text) {
+std::optional<int> SliderPositionOfText(const SliderSetup& slider, std::string_view text) {
     if (slider.positionOfText) {
         return slider.positionOfText(text);
     }
@@ -291,21 +291,22 @@ bool InvertedNow(const PageDescription& page, const FieldDescription& field,
     return false;
 }
 
-bool DisplayHolds(const ReadbackSpec& spec, std::uint8_t address) {
-    return spec.address == address || std::find(spec.upperAddresses.begin(), spec.upperAddresses.end(),
-                                                address) != spec.upperAddresses.end();
+bool DisplayHolds(const ReadbackSetup& readback, std::uint8_t address) {
+    return readback.address == address ||
+           std::find(readback.upperAddresses.begin(), readback.upperAddresses.end(), address) !=
+               readback.upperAddresses.end();
 }
 
-std::uint32_t DisplayValueWithByte(const ReadbackSpec& spec, const std::string& shown, std::uint8_t address,
-                                   std::uint32_t byte) {
-    if (spec.upperAddresses.empty()) {
+std::uint32_t DisplayValueWithByte(const ReadbackSetup& readback, const std::string& shown,
+                                   std::uint8_t address, std::uint32_t byte) {
+    if (readback.upperAddresses.empty()) {
         return byte;
     }
     std::uint32_t value = static_cast<std::uint32_t>(std::strtoul(shown.c_str(), nullptr, 16));
     int shift = 0;
-    if (address != spec.address) {
-        const auto found = std::find(spec.upperAddresses.begin(), spec.upperAddresses.end(), address);
-        shift = 8 * static_cast<int>(found - spec.upperAddresses.begin() + 1);
+    if (address != readback.address) {
+        const auto found = std::find(readback.upperAddresses.begin(), readback.upperAddresses.end(), address);
+        shift = 8 * static_cast<int>(found - readback.upperAddresses.begin() + 1);
     }
     value = (value & ~(0xFFu << shift)) | ((byte & 0xFFu) << shift);
     return value;

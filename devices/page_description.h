@@ -47,7 +47,7 @@ struct ListItem {
 };
 
 // A slider and the edit beside it. The edit is named "<label> <unit>" in the console and by the widget.
-struct SliderSpec {
+struct SliderSetup {
     int minimum = 0;
     int maximum = 0;
     double scale = 1.0;             // edit value = position × scale
@@ -74,7 +74,7 @@ struct SliderSpec {
 };
 
 // Typing rules and checks of a text field.
-struct EditSpec {
+struct EditSetup {
     std::size_t maxLength = 0;  // 0: no limit
     bool upperCase = false;     // typed letters become capitals
     bool digitsOnly = false;
@@ -89,7 +89,7 @@ struct EditSpec {
 };
 
 // A read-back display: the register read, and how its value is shown.
-struct ReadbackSpec {
+struct ReadbackSetup {
     std::uint8_t address = 0;
     bool sixteenBit = false;
     std::uint32_t mask = 0;  // 0: the whole value; else (value AND mask) >> shift
@@ -110,9 +110,9 @@ struct FieldDescription {
     bool hidden = false;          // not shown; keeps its value, set only by register values
     std::vector<ListItem> items;  // kList
     UnmatchedCode unmatched = UnmatchedCode::kShowFirstItem;
-    SliderSpec slider;        // kSlider
-    EditSpec edit;            // kEdit
-    ReadbackSpec readback;    // kDisplay
+    SliderSetup slider;       // kSlider
+    EditSetup edit;           // kEdit
+    ReadbackSetup readback;   // kDisplay
     std::string defaultText;  // kEdit fields that no register holds: the text after RestoreDefaults
     // Label of a check box of the page: while it is checked, the field's bits hold the complement of its
     // code (on top of `inverted`). Empty: never.
@@ -224,21 +224,21 @@ struct FieldValue {
                                           std::uint32_t code);
 
 // Slider helpers: the code of a position, the position of a code, the edit text for a position.
-[[nodiscard]] std::uint32_t SliderCode(const SliderSpec& slider, int position);
-[[nodiscard]] int SliderPositionOfCode(const SliderSpec& slider, std::uint32_t code);
-[[nodiscard]] std::string SliderText(const SliderSpec& slider, int position, bool decomposed);
+[[nodiscard]] std::uint32_t SliderCode(const SliderSetup& slider, int position);
+[[nodiscard]] int SliderPositionOfCode(const SliderSetup& slider, std::uint32_t code);
+[[nodiscard]] std::string SliderText(const SliderSetup& slider, int position, bool decomposed);
 // Where a typed text moves the slider; nullopt: it stays.
-[[nodiscard]] std::optional<int> SliderPositionOfText(const SliderSpec& slider, std::string_view text);
+[[nodiscard]] std::optional<int> SliderPositionOfText(const SliderSetup& slider, std::string_view text);
 
 // Whether the field's bits are complemented now: its `invertedWhen` box is checked.
 [[nodiscard]] bool InvertedNow(const PageDescription& page, const FieldDescription& field,
                                const std::vector<FieldValue>& values);
 // The display's value with one byte replaced: the register `address` (the display's own or one of its upper
 // ones) now holds `byte`; the other bytes are those shown.
-[[nodiscard]] std::uint32_t DisplayValueWithByte(const ReadbackSpec& spec, const std::string& shown,
+[[nodiscard]] std::uint32_t DisplayValueWithByte(const ReadbackSetup& readback, const std::string& shown,
                                                  std::uint8_t address, std::uint32_t byte);
 // True when the display shows the register.
-[[nodiscard]] bool DisplayHolds(const ReadbackSpec& spec, std::uint8_t address);
+[[nodiscard]] bool DisplayHolds(const ReadbackSetup& readback, std::uint8_t address);
 
 // Composes one register from the field values; false when a field's check fails (no value then).
 [[nodiscard]] bool ComposeRegister(const PageDescription& page, const std::vector<FieldValue>& values,

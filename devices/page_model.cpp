@@ -89,11 +89,11 @@ bool CPageModel::SetReadback(std::uint8_t address, std::uint32_t value) {
         if (field.kind != FieldKind::kDisplay || !DisplayHolds(field.readback, address)) {
             continue;
         }
-        const ReadbackSpec& spec = field.readback;
+        const ReadbackSetup& readback = field.readback;
         // A display of several registers keeps the bytes of the others.
-        const std::uint32_t full = DisplayValueWithByte(spec, m_values[i].text, address, value);
-        const std::uint32_t shown = spec.mask != 0 ? (full & spec.mask) >> spec.shift : full;
-        m_values[i].text = FormatNumber(spec.format, static_cast<double>(shown));
+        const std::uint32_t full = DisplayValueWithByte(readback, m_values[i].text, address, value);
+        const std::uint32_t shown = readback.mask != 0 ? (full & readback.mask) >> readback.shift : full;
+        m_values[i].text = FormatNumber(readback.format, static_cast<double>(shown));
         found = true;
     }
     if (found) {
@@ -113,8 +113,8 @@ void CPageModel::RestoreDefaults() {
     for (std::size_t i = 0; i < m_description->fields.size(); ++i) {
         const FieldDescription& field = m_description->fields[i];
         if (field.kind == FieldKind::kDisplay) {
-            const ReadbackSpec& spec = field.readback;
-            m_values[i].text = FormatNumber(spec.format, 0.0);
+            const ReadbackSetup& readback = field.readback;
+            m_values[i].text = FormatNumber(readback.format, 0.0);
         } else if (field.spans.empty() && field.kind == FieldKind::kEdit) {
             m_values[i].text = field.defaultText;
         } else if (field.spans.empty() && field.kind == FieldKind::kList) {
@@ -181,11 +181,11 @@ ActionResult CPageModel::ReadDisplay(std::size_t displayIndex) {
     }
     const FieldDescription& field = m_description->fields[displayIndex];
     CWaitCursor wait(m_host);
-    const ReadbackSpec& spec = field.readback;
-    if (!spec.upperAddresses.empty()) {
+    const ReadbackSetup& readback = field.readback;
+    if (!readback.upperAddresses.empty()) {
         // A display of several registers: each is read, least significant first.
-        std::vector<std::uint8_t> addresses{spec.address};
-        addresses.insert(addresses.end(), spec.upperAddresses.begin(), spec.upperAddresses.end());
+        std::vector<std::uint8_t> addresses{readback.address};
+        addresses.insert(addresses.end(), readback.upperAddresses.begin(), readback.upperAddresses.end());
         for (const std::uint8_t address : addresses) {
             std::uint8_t byte = 0;
             if (!m_host.Kit().ReadRegister8(address, Header(), &byte)) {
@@ -196,26 +196,26 @@ ActionResult CPageModel::ReadDisplay(std::size_t displayIndex) {
         return ActionResult::kDone;
     }
     std::uint32_t value = 0;
-    if (spec.sixteenBit) {
+    if (readback.sixteenBit) {
         std::uint16_t word = 0;
-        if (!m_host.Kit().ReadRegister16(spec.address, Header(), &word)) {
+        if (!m_host.Kit().ReadRegister16(readback.address, Header(), &word)) {
             return KitFailed();
         }
         value = word;
     } else {
         std::uint8_t byte = 0;
-        if (!m_host.Kit().ReadRegister8(spec.address, Header(), &byte)) {
+        if (!m_host.Kit().ReadRegister8(readback.address, Header(), &byte)) {
             return KitFailed();
         }
         value = byte;
     }
-    if (spec.mask != 0) {
+    if (readback.mask != 0) {
         // A display of some bits (the lock digit) shows only itself.
         m_values[displayIndex].text =
-            FormatNumber(spec.format, static_cast<double>((value & spec.mask) >> spec.shift));
+            FormatNumber(readback.format, static_cast<double>((value & readback.mask) >> readback.shift));
         NotifyChanged();
     } else {
-        SetReadback(spec.address, value);
+        SetReadback(readback.address, value);
     }
     return ActionResult::kDone;
 }
@@ -413,7 +413,7 @@ void CPageModel::UserScroll(std::size_t index, int position) {
     if (!IsField(index, FieldKind::kSlider)) {
         return;
     }
-    const SliderSpec& slider = m_description->fields[index].slider;
+    const SliderSetup& slider = m_description->fields[index].slider;
     position = std::clamp(position, slider.minimum, slider.maximum);
     m_values[index].text = SliderText(slider, position, false);
     if (m_description->onScroll) {
@@ -429,7 +429,7 @@ ActionResult CPageModel::UserEndScroll(std::size_t index, int position) {
     if (!IsField(index, FieldKind::kSlider)) {
         return ActionResult::kDone;
     }
-    const SliderSpec& slider = m_description->fields[index].slider;
+    const SliderSetup& slider = m_description->fields[index].slider;
     position = std::clamp(position, slider.minimum, slider.maximum);
     const bool changed = m_values[index].position != position;
     m_values[index].text = SliderText(slider, position, false);

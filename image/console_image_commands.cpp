@@ -38,11 +38,12 @@ ImageResult ConsoleLoadMemory(kit::CKitInterface& kit, std::uint8_t header, std:
     return load.LoadFromSerialMemory(header);
 }
 
-ImageResult ConsoleProgram(kit::CKitInterface& kit, std::uint8_t header, const std::filesystem::path& stub,
-                           const std::filesystem::path& image, std::ostream& out) {
+ImageResult ConsoleProgram(kit::CKitInterface& kit, std::uint8_t header,
+                           const std::filesystem::path& thickStubPath, const std::filesystem::path& image,
+                           std::ostream& out) {
     PrintingReport report(out);
     SerialMemoryProgram program(kit, report);
-    return program.Load(header, stub, image);
+    return program.Load(header, thickStubPath, image);
 }
 
 }  // namespace ts8840::image

@@ -18,7 +18,7 @@ namespace ts8840::image {
                                       const std::filesystem::path& path, std::ostream& out);
 [[nodiscard]] ImageResult ConsoleLoadMemory(kit::CKitInterface& kit, std::uint8_t header, std::ostream& out);
 [[nodiscard]] ImageResult ConsoleProgram(kit::CKitInterface& kit, std::uint8_t header,
-                                         const std::filesystem::path& stub,
+                                         const std::filesystem::path& thickStubPath,
                                          const std::filesystem::path& image, std::ostream& out);
 
 }  // namespace ts8840::image

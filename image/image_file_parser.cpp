@@ -64,8 +64,8 @@ bool ImageFileParser::Line(std::string_view line) {
 }
 
 bool ImageFileParser::DataLine(std::string_view line) {
-    const bool stub = m_variant == ImageVariant::kThickStub;
-    if (stub) {
+    const bool thickStub = m_variant == ImageVariant::kThickStub;
+    if (thickStub) {
         m_bufferBytes = 0;
     }
     const std::uint16_t length = m_values[1];
@@ -77,8 +77,8 @@ bool ImageFileParser::DataLine(std::string_view line) {
         m_buffer[m_bufferBytes++] = Low(word);
         ++m_wordsInBlock;
         const std::size_t next = line.find(kHexPrefix, pos + kHexPrefix.size());
-        const bool close = stub ? (m_bufferBytes == kStubBlockBytes || next == std::string_view::npos)
-                                : (m_bufferBytes == kLoadBlockBytes || m_wordsInBlock == length);
+        const bool close = thickStub ? (m_bufferBytes == kStubBlockBytes || next == std::string_view::npos)
+                                     : (m_bufferBytes == kLoadBlockBytes || m_wordsInBlock == length);
         if (close && !SendBuffer()) {
             return false;
         }

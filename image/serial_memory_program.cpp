@@ -45,15 +45,15 @@ ImageResult SerialMemoryProgram::Load(std::uint8_t header, const std::filesystem
     SetLoadEnabled(false);
 
     SetStatus(kMemLoadStatusStub);
-    const ImageResult stub = m_streamer.Run(ImageVariant::kThickStub, header, stubPath);
-    if (stub == ImageResult::kKitFailed) {
+    const ImageResult stubResult = m_streamer.Run(ImageVariant::kThickStub, header, stubPath);
+    if (stubResult == ImageResult::kKitFailed) {
         EndStage(true);
-        return stub;
+        return stubResult;
     }
-    if (stub != ImageResult::kDone) {
+    if (stubResult != ImageResult::kDone) {
         m_messages.ShowMessage(kErrorCaption, kCannotLoadStubMessage, link::MessageIcon::Stop);
         EndStage(true);
-        return stub;
+        return stubResult;
     }
     m_messages.ShowMessage(kMemLoadCaption, kStubLoadedMessage, link::MessageIcon::Information);
     EndStage(false);

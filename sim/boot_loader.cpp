@@ -182,8 +182,8 @@ void BootLoader::FinishWrite(std::uint64_t atUs) {
 
 bool BootLoader::Start(std::uint32_t address, std::uint64_t atUs) {
     if (address == kStubAddress) {
-        const std::vector<std::uint8_t> stub = m_memory.Read(kStubAddress, sizeof kStub);
-        m_stubRan = m_stubWritten && std::equal(stub.begin(), stub.end(), kStub);
+        const std::vector<std::uint8_t> stored = m_memory.Read(kStubAddress, sizeof kStub);
+        m_stubRan = m_stubWritten && std::equal(stored.begin(), stored.end(), kStub);
         if (!m_stubRan) {
             m_output.Note("ignored: start of a stub that is not complete");
         } else if (m_settings.processBytesPerMs > 0) {

@@ -280,16 +280,16 @@ void CDevicePage::AddField(std::size_t index, QFormLayout* form, GroupRows& rows
             break;
         }
         case FieldKind::kSlider: {
-            const SliderSpec& spec = field.slider;
+            const SliderSetup& readback = field.slider;
             controls.slider = new QSlider(Qt::Horizontal);
             controls.slider->setObjectName(name);
-            controls.slider->setRange(spec.minimum, spec.maximum);
+            controls.slider->setRange(readback.minimum, readback.maximum);
             controls.slider->setSingleStep(1);
             controls.slider->setPageStep(1);
             controls.slider->setTickPosition(QSlider::TicksBelow);
             // A tick per position, or at most about kSliderTicks of them on a long scale.
             controls.slider->setTickInterval(
-                std::max(1, (spec.maximum - spec.minimum + kSliderTicks - 1) / kSliderTicks));
+                std::max(1, (readback.maximum - readback.minimum + kSliderTicks - 1) / kSliderTicks));
             controls.slider->setMinimumWidth(kSliderMinimumWidth);
             connect(controls.slider, &QSlider::valueChanged, this,
                     [this, index](int position) { OnSliderValue(index, position); });
@@ -300,7 +300,7 @@ void CDevicePage::AddField(std::size_t index, QFormLayout* form, GroupRows& rows
             QLineEdit* edit = MakeEdit(index, true);
             row->addWidget(edit);
             // A slider without a unit keeps an empty one, so the group's sliders line up.
-            auto* unit = new QLabel(Text(spec.unit));
+            auto* unit = new QLabel(Text(readback.unit));
             row->addWidget(unit);
             rows.sliderEdits.push_back(edit);
             rows.sliderUnits.push_back(unit);

@@ -132,13 +132,13 @@ void CMemLoad::OnLoad() {
         return;
     }
     const std::uint8_t header = m_headers->Header();
-    const std::filesystem::path stub = PathOf(m_stubPath);
+    const std::filesystem::path thickStubPath = PathOf(m_stubPath);
     const std::filesystem::path image = PathOf(m_imagePath);
     const QString imageName = QString::fromStdU16String(image.filename().u16string());
     m_cancelButton->setEnabled(true);
     m_sheet.SetKitWorkerActive(true);
     (void)m_job->Start(
-        [this, header, stub, image] {
+        [this, header, thickStubPath, image] {
             ProgramHooks hooks;
             hooks.status = [this](const std::string& status) {
                 m_job->PostToUi([this, status] { SetStatus(QString::fromStdString(status)); });
@@ -156,7 +156,7 @@ void CMemLoad::OnLoad() {
                     m_job->PostToUi([this, position] { m_progress->ShowNow(position); });
                 },
                 std::move(hooks));
-            m_result = program.Load(header, stub, image);
+            m_result = program.Load(header, thickStubPath, image);
         },
         [this, imageName] { OnLoadFinished(m_result, imageName); });
 }

@@ -45,7 +45,7 @@ const std::string kImage = ImageText({{0x0100, CountingWords(100), 0, 0}}, 0x010
 
 struct ProgramCase {
     const char* name;
-    const char* stub;  // file name, "" for an empty path, or a name that is not there
+    const char* thickStub;  // file name, "" for an empty path, or a name that is not there
     const char* image;
     std::int64_t refuseBlock;
     std::int64_t wrongCompletion;
@@ -68,7 +68,7 @@ TEST_P(ProgramLoadTest, RunsTheStagesInOrder) {
     kitsim_set_refuse_block(c.refuseBlock);
     kitsim_set_wrong_completion(c.wrongCompletion);
     SerialMemoryProgram program = MakeProgram();
-    EXPECT_EQ(program.Load(2, path(c.stub), path(c.image)), c.result);
+    EXPECT_EQ(program.Load(2, path(c.thickStub), path(c.image)), c.result);
     EXPECT_EQ(MessagesWithCaptions(), c.messages);
     EXPECT_EQ(m_events, c.events);
     std::uint32_t words = 0;
