@@ -318,23 +318,32 @@ DeviceCommandStatus CDeviceConsole::Press(const std::vector<std::string>& args) 
     return Finish(page->Press(*button));
 }
 
+const RegisterDescription* CDeviceConsole::RegisterOrMessage(const std::vector<std::string>& args,
+                                                             CPageModel** page) {
+    *page = PageOrMessage(args[0]);
+    if (*page == nullptr) {
+        return nullptr;
+    }
+    std::uint32_t address = 0;
+    if (!ParseHex(args[1], 2, &address)) {
+        Print(kBadAddress);
+        return nullptr;
+    }
+    const RegisterDescription* reg = (*page)->Description().FindRegister(static_cast<std::uint8_t>(address));
+    if (reg == nullptr) {
+        Print(kNotHeld + AddressText(address));
+    }
+    return reg;
+}
+
 DeviceCommandStatus CDeviceConsole::Reg(const std::vector<std::string>& args) {
     if (args.size() != 2) {
         Print(kRegUsage);
         return DeviceCommandStatus::kDone;
     }
-    CPageModel* page = PageOrMessage(args[0]);
-    if (page == nullptr) {
-        return DeviceCommandStatus::kDone;
-    }
-    std::uint32_t address = 0;
-    if (!ParseHex(args[1], 2, &address)) {
-        Print(kBadAddress);
-        return DeviceCommandStatus::kDone;
-    }
-    const RegisterDescription* reg = page->Description().FindRegister(static_cast<std::uint8_t>(address));
+    CPageModel* page = nullptr;
+    const RegisterDescription* reg = RegisterOrMessage(args, &page);
     if (reg == nullptr) {
-        Print(kNotHeld + AddressText(address));
         return DeviceCommandStatus::kDone;
     }
     std::uint32_t value = 0;
@@ -351,18 +360,9 @@ DeviceCommandStatus CDeviceConsole::SetReg(const std::vector<std::string>& args)
         Print(kSetRegUsage);
         return DeviceCommandStatus::kDone;
     }
-    CPageModel* page = PageOrMessage(args[0]);
-    if (page == nullptr) {
-        return DeviceCommandStatus::kDone;
-    }
-    std::uint32_t address = 0;
-    if (!ParseHex(args[1], 2, &address)) {
-        Print(kBadAddress);
-        return DeviceCommandStatus::kDone;
-    }
-    const RegisterDescription* reg = page->Description().FindRegister(static_cast<std::uint8_t>(address));
+    CPageModel* page = nullptr;
+    const RegisterDescription* reg = RegisterOrMessage(args, &page);
     if (reg == nullptr) {
-        Print(kNotHeld + AddressText(address));
         return DeviceCommandStatus::kDone;
     }
     const std::size_t digits = reg->twentyBit ? 5 : (reg->sixteenBit ? 4 : 2);

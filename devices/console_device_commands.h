@@ -74,6 +74,9 @@ private:
     [[nodiscard]] DeviceCommandStatus WriteAll(const std::vector<std::string>& args);
     // The page of the first word, or nullptr after printing why not.
     [[nodiscard]] CPageModel* PageOrMessage(const std::string& key);
+    // The register of the page (first word) at the address (second word), or nullptr after printing why not.
+    [[nodiscard]] const RegisterDescription* RegisterOrMessage(const std::vector<std::string>& args,
+                                                               CPageModel** page);
 
     kit::CKitInterface& m_kit;
     std::function<void(int)> m_sleeper;
