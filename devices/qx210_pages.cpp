@@ -18,6 +18,7 @@ using parts::Check;
 using parts::Items;
 using parts::List;
 using parts::Register;
+using parts::RestoreFamily;
 using parts::WriteButton;
 
 // Page texts, as the dialogs show them.
@@ -61,8 +62,6 @@ constexpr const char* kTxModeGroup = "Tx Mode ($15)";
 constexpr const char* kTxGainGroup = "Tx Gain ($16)";
 
 // Register values and limits of the chip.
-constexpr std::uint8_t kGeneralResetRegister = 0x10;
-constexpr std::uint8_t kGeneralResetValue = 0x00;
 constexpr std::uint8_t kResetPort = 2;
 constexpr std::uint16_t kResetPortConfig = 0xFFFE;
 constexpr int kResetPauseMs = 100;
@@ -127,17 +126,6 @@ void AddReadButtons(PageDescription& page) {
             button.readsDisplay = field.label;
             page.buttons.push_back(std::move(button));
         }
-    }
-}
-
-// Restores the defaults of the page's reset family (the page alone when it has none).
-void RestoreFamily(CPageModel& page) {
-    if (page.ResetFamily().empty()) {
-        page.RestoreDefaults();
-        return;
-    }
-    for (CPageModel* member : page.ResetFamily()) {
-        member->RestoreDefaults();
     }
 }
 
@@ -251,12 +239,7 @@ ActionResult C210Page01::WriteRawRegister(CPageModel& page) {
 }
 
 ActionResult C210Page01::GeneralReset(CPageModel& page) {
-    CWaitCursor wait(page.Host());
-    if (!page.Host().Kit().WriteRegister8(kGeneralResetRegister, kGeneralResetValue, page.Header())) {
-        return page.KitFailed();
-    }
-    RestoreFamily(page);
-    return ActionResult::kDone;
+    return parts::GeneralResetRegister(page, page.Header());
 }
 
 ActionResult C210Page01::HardwareReset(CPageModel& page) {
